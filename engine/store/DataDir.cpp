@@ -1,0 +1,29 @@
+#include "engine/store/DataDir.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace engine {
+namespace {
+std::filesystem::path& Chosen() {
+    static std::filesystem::path p;
+    return p;
+}
+std::filesystem::path DefaultDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "swapnest";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "swapnest";
+    return std::filesystem::current_path() / "swapnest-data";
+}
+}  // namespace
+
+std::filesystem::path DataDir() {
+    if (Chosen().empty()) Chosen() = DefaultDir();
+    std::error_code ec;
+    std::filesystem::create_directories(Chosen(), ec);
+    return Chosen();
+}
+
+void SetDataDir(const std::filesystem::path& dir) { Chosen() = dir; }
+
+}  // namespace engine
