@@ -47,7 +47,7 @@ float Random::Range(float min, float max) {
 }
 
 Random& Random::Global() {
-    static Random r(1);
+    thread_local Random r(1);
     return r;
 }
 

@@ -16,7 +16,7 @@ public:
     // Next raw 64-bit value (xoshiro256**).
     uint64_t Next();
 
-    // The process-wide generator the game draws from (seeded by --seed).
+    // The generator the game draws from on this thread (seeded by --seed; each simulator thread has its own).
     static Random& Global();
 
 private:

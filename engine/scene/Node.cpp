@@ -1,0 +1,278 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+
+#include "engine/scene/RenderTarget.h"
+#include "engine/time/Scheduler.h"
+#include "engine/tween/TweenHooks.h"
+
+namespace engine {
+namespace {
+// Nodes waiting to be freed; per thread, like the scheduler.
+thread_local std::vector<Node*> t_doomed;
+}  // namespace
+
+Node::Node(std::string name) : name_(std::move(name)), alive_(std::make_shared<bool>(true)) {}
+
+Node::~Node() {
+    *alive_ = false;
+    Scheduler::Current().CancelOwner(this);
+    KillTweensOfOwner(this);
+    // Children go first, last sibling first, so nothing sees a half-destroyed parent.
+    while (!children_.empty()) children_.pop_back();
+}
+
+Node* Node::AddChild(std::unique_ptr<Node> child) {
+    if (!child) return nullptr;
+    if (child->parent_) {
+        // Already in a tree: move it (its unique_ptr lives in the old parent).
+        Node* raw = child.release();
+        raw->SetParent(this);
+        return raw;
+    }
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
+std::unique_ptr<Node> Node::Detach() {
+    if (!parent_) return nullptr;
+    auto& sib = parent_->children_;
+    for (auto it = sib.begin(); it != sib.end(); ++it) {
+        if (it->get() == this) {
+            std::unique_ptr<Node> me = std::move(*it);
+            sib.erase(it);
+            parent_ = nullptr;
+            return me;
+        }
+    }
+    return nullptr;
+}
+
+void Node::SetParent(Node* newParent) {
+    if (newParent == parent_ || newParent == this) return;
+    if (!newParent) return;  // use Detach() to take a node out of the tree
+    std::unique_ptr<Node> me = Detach();
+    if (!me) me.reset(this);  // a root created with new joins the tree
+    me->parent_ = newParent;
+    newParent->children_.push_back(std::move(me));
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const Node* next = nullptr;
+        for (auto& c : cur->children_) {
+            if (!c->destroyed_ && c->name_ == part) {
+                next = c.get();
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Node*>(cur);
+}
+
+int Node::SiblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    for (size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) return static_cast<int>(i);
+    return 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    int cur = SiblingIndex();
+    index = std::clamp(index, 0, static_cast<int>(sib.size()) - 1);
+    if (cur == index) return;
+    std::unique_ptr<Node> me = std::move(sib[cur]);
+    sib.erase(sib.begin() + cur);
+    sib.insert(sib.begin() + index, std::move(me));
+}
+
+void Node::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()) - 1);
+}
+void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+
+std::string Node::PathName() const {
+    if (!parent_) return name_;
+    std::string p = parent_->PathName();
+    return p.empty() ? name_ : p + "/" + name_;
+}
+
+void Node::Destroy() {
+    if (destroyed_) return;
+    std::vector<Node*> stack{this};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->destroyed_) continue;
+        n->destroyed_ = true;
+        n->OnDestroy();
+        *n->alive_ = false;
+        Scheduler::Current().CancelOwner(n);
+        KillTweensOfOwner(n);
+        for (auto& c : n->children_) stack.push_back(c.get());
+    }
+    t_doomed.push_back(this);
+}
+
+void Node::DestroyChildren() {
+    for (auto& c : children_) c->Destroy();
+}
+
+void Node::FlushDestroyed() {
+    while (!t_doomed.empty()) {
+        std::vector<Node*> batch;
+        batch.swap(t_doomed);
+        for (Node* n : batch) n->DestroyNow();
+    }
+}
+
+void Node::DestroyNow() {
+    // A root is freed by whoever owns it (the scene manager); a child is freed by its parent.
+    if (parent_) std::unique_ptr<Node> me = Detach();
+}
+
+bool Node::ActiveInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->active_ || n->destroyed_) return false;
+    return true;
+}
+
+void Node::StretchToParent() {
+    anchorMin_ = {0, 0};
+    anchorMax_ = {1, 1};
+    size_ = {0, 0};
+    position_ = {0, 0};
+}
+
+Vec2 Node::Size() const {
+    if (!parent_ || (anchorMin_ == anchorMax_)) return size_;
+    Vec2 ps = parent_->Size();
+    return {size_.x + ps.x * (anchorMax_.x - anchorMin_.x), size_.y + ps.y * (anchorMax_.y - anchorMin_.y)};
+}
+
+Rect Node::LocalRect() const {
+    Vec2 s = Size();
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+Affine Node::LocalTransform() const {
+    Vec2 anchorPoint{0, 0};
+    if (parent_) {
+        Rect pr = parent_->LocalRect();
+        Vec2 s = Size();
+        // The anchor reference point: where the pivot would sit with a zero position.
+        float ax = anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x;
+        float ay = anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y;
+        anchorPoint = {pr.x + pr.w * ax, pr.y + pr.h * ay};
+        (void)s;
+    }
+    Vec2 t = anchorPoint + position_;
+    return Affine::Translate(t) * Affine::Rotate(rotation_) * Affine::Scale(scale_);
+}
+
+Affine Node::WorldTransform() const {
+    Affine m = LocalTransform();
+    for (const Node* n = parent_; n; n = n->parent_) m = n->LocalTransform() * m;
+    return m;
+}
+
+Vec2 Node::WorldPosition() const { return WorldTransform().Apply({0, 0}); }
+
+void Node::SetWorldPosition(Vec2 p) {
+    if (!parent_) {
+        position_ = p;
+        return;
+    }
+    Vec2 inParent = parent_->WorldTransform().Inverse().Apply(p);
+    Affine lt = LocalTransform();
+    Vec2 currentPivot{lt.tx, lt.ty};
+    position_ = position_ + (inParent - currentPivot);
+}
+
+Vec2 Node::WorldToLocal(Vec2 p) const { return WorldTransform().Inverse().Apply(p); }
+Vec2 Node::LocalToWorld(Vec2 p) const { return WorldTransform().Apply(p); }
+
+Color Node::WorldColor() const {
+    Color c = color_;
+    c.a *= groupAlpha_;
+    for (const Node* n = parent_; n; n = n->parent_) c.a *= n->groupAlpha_;
+    return c;
+}
+
+bool Node::HitTest(Vec2 canvasPoint) const { return LocalRect().Contains(WorldToLocal(canvasPoint)); }
+
+bool Node::HandlesPointer() const {
+    return onPointerDown || onPointerUp || onBeginDrag || onDrag || onEndDrag || onClick;
+}
+
+void Node::PointerDown(const PointerEvent& e) {
+    if (onPointerDown) onPointerDown(e);
+}
+void Node::PointerUp(const PointerEvent& e) {
+    if (onPointerUp) onPointerUp(e);
+}
+void Node::BeginDrag(const PointerEvent& e) {
+    if (onBeginDrag) onBeginDrag(e);
+}
+void Node::Drag(const PointerEvent& e) {
+    if (onDrag) onDrag(e);
+}
+void Node::EndDrag(const PointerEvent& e) {
+    if (onEndDrag) onEndDrag(e);
+}
+void Node::Click(const PointerEvent& e) {
+    if (onClick) onClick(e);
+}
+
+void Node::Draw(RenderTarget&, const Affine&, const Color&) const {}
+
+namespace {
+void DrawRec(const Node& n, RenderTarget& target, const Affine& parentWorld, float parentAlpha) {
+    if (!n.ActiveSelf() || n.IsDestroyed()) return;
+    Affine world = parentWorld * n.LocalTransform();
+    float alpha = parentAlpha * n.GroupAlpha();
+    if (alpha <= 0.0f) return;
+    Color tint = n.GetColor();
+    tint.a *= alpha;
+    n.Draw(target, world, tint);
+    if (n.ChildCount() == 0) return;
+    bool clip = n.ClipsChildren();
+    if (clip) {
+        Rect r = n.LocalRect();
+        Vec2 a = world.Apply({r.x, r.y}), b = world.Apply({r.x + r.w, r.y + r.h});
+        target.PushClip({std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    }
+    for (auto& c : n.Children()) DrawRec(*c, target, world, alpha);
+    if (clip) target.PopClip();
+}
+
+Node* PickRec(Node& n, Vec2 p, bool clippedOut) {
+    if (!n.ActiveSelf() || n.IsDestroyed()) return nullptr;
+    if (n.ClipsChildren() && !n.LocalRect().Contains(n.WorldToLocal(p))) clippedOut = true;
+    // Front-most first: later siblings draw on top.
+    for (size_t i = n.ChildCount(); i-- > 0;) {
+        if (Node* hit = PickRec(*n.Child(i), p, clippedOut)) return hit;
+    }
+    if (!clippedOut && n.RaycastTarget() && n.HitTest(p)) return &n;
+    return nullptr;
+}
+}  // namespace
+
+void DrawTree(const Node& root, RenderTarget& target, const Affine& rootTransform) {
+    DrawRec(root, target, rootTransform, 1.0f);
+}
+
+Node* PickNode(Node& root, Vec2 canvasPoint) { return PickRec(root, canvasPoint, false); }
+
+}  // namespace engine

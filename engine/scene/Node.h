@@ -1,0 +1,189 @@
+#pragma once
+// The scene tree. A Node has a name, children in sibling order, a rectangle against its parent (anchors, pivot,
+// size, position), scale, rotation, colour and alpha multiplied down the tree, and an active flag. Game
+// classes derive from Node for behaviour; timers and tweens owned by a node end when it is destroyed.
+// Coordinates are canvas units with y growing upwards; a node's position is its pivot's offset from its
+// anchor point in the parent's rectangle.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Math.h"
+
+namespace engine {
+
+class RenderTarget;
+
+// One pointer event, in canvas units and in screen pixels.
+struct PointerEvent {
+    Vec2 position;        // canvas units (y up)
+    Vec2 screenPosition;  // window pixels (y down), as a player's finger sees the screen
+    Vec2 pressPosition;   // canvas position where the pointer went down
+    Vec2 delta;           // canvas movement since the previous event
+    int pointerId = 0;
+};
+
+class Node {
+public:
+    explicit Node(std::string name = "");
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // ---- tree ----
+    const std::string& Name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    Node* Parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Node>>& Children() const { return children_; }
+    size_t ChildCount() const { return children_.size(); }
+    Node* Child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    // Takes ownership of `child` as the last sibling and returns it.
+    Node* AddChild(std::unique_ptr<Node> child);
+    // Creates a child of type T in place.
+    template <class T = Node, class... A>
+    T* Add(A&&... args) {
+        auto p = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = p.get();
+        AddChild(std::move(p));
+        return raw;
+    }
+    // Moves this node under `newParent` (as its last child), keeping its local values. A parentless node must
+    // have been made with new; Detach() takes a node out of the tree.
+    void SetParent(Node* newParent);
+    // Removes this node from its parent and hands it over (nullptr for a root).
+    std::unique_ptr<Node> Detach();
+    // Finds a descendant by a path of names ("bg/play"); nullptr when absent.
+    Node* Find(std::string_view path) const;
+    template <class T>
+    T* FindAs(std::string_view path) const {
+        return dynamic_cast<T*>(Find(path));
+    }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    // Path of names from the root (for messages).
+    std::string PathName() const;
+
+    // Destroys the node and its subtree after the current callback or frame; it is inactive and its timers and
+    // tweens are cancelled at once.
+    void Destroy();
+    bool IsDestroyed() const { return destroyed_; }
+    // Frees every node whose Destroy() was called; the scene layer calls it between callbacks.
+    static void FlushDestroyed();
+    // Destroys all children.
+    void DestroyChildren();
+    // A token that reads false once this node is destroyed, for callbacks that may outlive it.
+    std::weak_ptr<const bool> AliveToken() const { return alive_; }
+
+    // ---- activity ----
+    bool ActiveSelf() const { return active_; }
+    // Active here and in every parent.
+    bool ActiveInHierarchy() const;
+    void SetActive(bool a) { active_ = a; }
+
+    // ---- rectangle and transform ----
+    Vec2 Position() const { return position_; }
+    void SetPosition(Vec2 p) { position_ = p; }
+    void SetPosition(float x, float y) { position_ = {x, y}; }
+    Vec2 Scale() const { return scale_; }
+    void SetScale(Vec2 s) { scale_ = s; }
+    void SetScale(float s) { scale_ = {s, s}; }
+    // Degrees, counter-clockwise.
+    float Rotation() const { return rotation_; }
+    void SetRotation(float deg) { rotation_ = deg; }
+    Vec2 Pivot() const { return pivot_; }
+    void SetPivot(Vec2 p) { pivot_ = p; }
+    // The size on top of the anchors' stretch (the whole size when both anchors are equal).
+    Vec2 SizeDelta() const { return size_; }
+    void SetSize(Vec2 s) { size_ = s; }
+    void SetSize(float w, float h) { size_ = {w, h}; }
+    Vec2 AnchorMin() const { return anchorMin_; }
+    Vec2 AnchorMax() const { return anchorMax_; }
+    void SetAnchors(Vec2 mn, Vec2 mx) {
+        anchorMin_ = mn;
+        anchorMax_ = mx;
+    }
+    // Fills the parent's rectangle exactly.
+    void StretchToParent();
+    // The resolved size (anchor stretch plus size delta).
+    Vec2 Size() const;
+    // The node's own rectangle in its local space (pivot at the origin).
+    Rect LocalRect() const;
+    // Local space to parent space.
+    Affine LocalTransform() const;
+    // Local space to canvas space.
+    Affine WorldTransform() const;
+    // Pivot position in canvas space (what Unity calls transform.position).
+    Vec2 WorldPosition() const;
+    // Places the pivot at a canvas position.
+    void SetWorldPosition(Vec2 p);
+    // Converts a canvas point into this node's local space.
+    Vec2 WorldToLocal(Vec2 p) const;
+    Vec2 LocalToWorld(Vec2 p) const;
+
+    // ---- colour ----
+    Color GetColor() const { return color_; }
+    void SetColor(Color c) { color_ = c; }
+    // Group alpha, multiplied into every descendant (a canvas group).
+    float GroupAlpha() const { return groupAlpha_; }
+    void SetGroupAlpha(float a) { groupAlpha_ = a; }
+    // Colour times every ancestor's group alpha and colour alpha.
+    Color WorldColor() const;
+
+    // ---- input ----
+    // Whether this node catches pointers (a full-screen panel blocks what lies under it).
+    bool RaycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool r) { raycastTarget_ = r; }
+    // Whether a canvas point hits this node (its rectangle by default).
+    virtual bool HitTest(Vec2 canvasPoint) const;
+    std::function<void(const PointerEvent&)> onPointerDown, onPointerUp, onBeginDrag, onDrag, onEndDrag, onClick;
+    // Whether this node reacts to pointers at all (handlers set, or a control that handles them itself).
+    virtual bool HandlesPointer() const;
+    // Control hooks (buttons, scroll views, toggles); by default they call the handlers above.
+    virtual void PointerDown(const PointerEvent& e);
+    virtual void PointerUp(const PointerEvent& e);
+    virtual void BeginDrag(const PointerEvent& e);
+    virtual void Drag(const PointerEvent& e);
+    virtual void EndDrag(const PointerEvent& e);
+    virtual void Click(const PointerEvent& e);
+
+    // ---- drawing ----
+    // Draws this node (not its children) with its canvas transform and inherited colour.
+    virtual void Draw(RenderTarget& target, const Affine& world, const Color& tint) const;
+    // Whether children are clipped to this node's rectangle (scroll views).
+    bool ClipsChildren() const { return clip_; }
+    void SetClipsChildren(bool c) { clip_ = c; }
+
+    // Called once just before the node is destroyed (unsubscribe from buses here).
+    virtual void OnDestroy() {}
+    // Called once on a prefab's root after its layout's children exist (find children here).
+    virtual void OnBuilt() {}
+
+private:
+    void DestroyNow();
+
+    std::string name_;
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    Vec2 position_{0, 0}, scale_{1, 1}, pivot_{0.5f, 0.5f}, size_{100, 100};
+    Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f};
+    float rotation_ = 0;
+    Color color_;
+    float groupAlpha_ = 1;
+    bool active_ = true;
+    bool raycastTarget_ = false;
+    bool clip_ = false;
+    bool destroyed_ = false;
+    std::shared_ptr<bool> alive_;
+};
+
+// Walks the tree in drawing order (parents before children, siblings in order), skipping inactive subtrees.
+void DrawTree(const Node& root, RenderTarget& target, const Affine& rootTransform);
+
+// Finds the front-most node under a canvas point that catches pointers, or nullptr.
+Node* PickNode(Node& root, Vec2 canvasPoint);
+
+}  // namespace engine

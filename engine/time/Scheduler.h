@@ -1,0 +1,111 @@
+#pragma once
+// Timed callbacks on virtual time: delayed calls, repeating calls and named delayed calls, each with an owner.
+// Callbacks due at the same time run in the order they were scheduled. A callback scheduled while another runs
+// waits for that one to finish; a cancel takes effect at once. Destroying an owner cancels its calls.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/time/Clock.h"
+
+namespace engine {
+
+using Owner = const void*;
+using TimerId = uint64_t;
+
+class Scheduler {
+public:
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // The scheduler of this thread (the game's main loop, or one simulator thread).
+    static Scheduler& Current();
+    // Makes `s` this thread's current scheduler (nullptr restores the thread's own default one).
+    static void SetCurrent(Scheduler* s);
+
+    Micros Now() const { return clock_.Now(); }
+    double NowSeconds() const { return clock_.NowSeconds(); }
+
+    // Runs fn once after `seconds` of virtual time.
+    TimerId After(double seconds, std::function<void()> fn, Owner owner = nullptr);
+    TimerId AfterMicros(Micros delay, std::function<void()> fn, Owner owner = nullptr);
+    // Runs fn every `interval` seconds, the first time after `first` seconds (by default after one interval).
+    TimerId Every(double interval, std::function<void()> fn, Owner owner = nullptr, double first = -1);
+    // Named delayed call: run `name` of `owner` after `seconds`; cancel it by name with CancelInvoke.
+    TimerId Invoke(Owner owner, std::string name, double seconds, std::function<void()> fn);
+    // Named repeating call, first after `first` seconds, then every `interval`.
+    TimerId InvokeRepeating(Owner owner, std::string name, double first, double interval, std::function<void()> fn);
+    // Cancels every pending call of this owner with this name.
+    void CancelInvoke(Owner owner, std::string_view name);
+    // Whether a call of this owner with this name is pending.
+    bool IsInvoking(Owner owner, std::string_view name) const;
+
+    // Cancels one call; false when it already ran or was cancelled.
+    bool Cancel(TimerId id);
+    // Cancels every call of the owner.
+    void CancelOwner(Owner owner);
+    bool IsPending(TimerId id) const;
+    // Number of pending calls (repeating ones included).
+    size_t PendingCount() const { return live_.size(); }
+    // Number of pending one-shot calls: what RunUntilIdle waits for.
+    size_t PendingOneShots() const { return liveOneShots_; }
+    // Due time of the earliest pending call.
+    std::optional<Micros> NextDue() const;
+
+    // Scales real time passed to Tick (pause with 0).
+    void SetTimeScale(double s) { timeScale_ = s < 0 ? 0 : s; }
+    double TimeScale() const { return timeScale_; }
+    // Window loop: advances by a real frame time times the time scale, running what falls due on the way.
+    void Tick(Micros realDelta);
+    // Advances virtual time by exactly `seconds` (unscaled), running every call due up to and at the end.
+    void RunFor(double seconds);
+    void RunForMicros(Micros delta);
+    // Runs until no one-shot call is pending (repeating calls alone count as idle), or `limitSeconds` of virtual
+    // time passed; true when idle was reached.
+    bool RunUntilIdle(double limitSeconds = 3600);
+    // Runs the next due call at its time (moving the clock there); false when nothing is pending.
+    bool Step();
+    // Runs calls due at or before `t`, leaving the clock at `t`.
+    void RunUntil(Micros t);
+
+    // Called after every callback (the scene layer frees destroyed nodes there).
+    void SetAfterDispatch(std::function<void()> hook) { afterDispatch_ = std::move(hook); }
+    // Drops every pending call and restarts time at zero (tests).
+    void Reset();
+
+private:
+    struct Entry {
+        Micros due;
+        uint64_t seq;
+        TimerId id;
+        bool operator>(const Entry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    };
+    struct Timer {
+        std::function<void()> fn;
+        Owner owner = nullptr;
+        std::string name;
+        Micros interval = 0;  // > 0 for repeating calls
+    };
+    TimerId Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name);
+    void Forget(std::unordered_map<TimerId, Timer>::iterator it);
+    void RunOne(const Entry& e);
+
+    Clock clock_;
+    double timeScale_ = 1.0;
+    double tickRemainder_ = 0;
+    uint64_t nextSeq_ = 1;
+    TimerId nextId_ = 1;
+    size_t liveOneShots_ = 0;
+    mutable std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
+    std::unordered_map<TimerId, Timer> live_;
+    std::unordered_multimap<Owner, TimerId> byOwner_;
+    std::function<void()> afterDispatch_;
+};
+
+}  // namespace engine
