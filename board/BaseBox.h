@@ -1,0 +1,103 @@
+#pragma once
+// One piece on the board: a plain colour, a balloon, a special piece, or one of the piece-sized blockers that fall
+// like pieces (bottle, jelly, diamond, grass bag, time bomb, duck, stone, jam). The piece knows its cell; the node's
+// drawn position only shows it.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "board/BoardTypes.h"
+#include "engine/scene/Math.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Widgets.h"
+#include "engine/time/Scheduler.h"
+
+class BaseBox : public engine::Node {
+public:
+    BaseBox();
+
+    // ---- fields ----
+    std::array<std::string, 6> boxSps;    // picture keys of the six colours, index type - 1
+    engine::Picture* m_texture = nullptr;  // the piece's picture
+    engine::Picture* m_rubber = nullptr;   // the coat over the piece (ice, rubber or bubble), hidden without one
+    int m_type = 0;                        // 1..6 colour, 7 balloon, 8 no colour, -1 special; bomb colour; stone variant
+    int m_row = 0;                         // r of the cell the piece belongs to
+    int m_col = 0;                         // c of that cell
+    int m_kind = 0;                        // piece kind 0..8
+    int m_level = 0;                       // layers left; a time bomb's countdown
+    int rubberLv = 0;                      // rubber layers, 0 = none
+    int iceLv = 0;                         // ice layers, 0 = none
+    bool m_isBubble = false;               // wears a bubble coat
+    bool m_bContract = false;              // being drawn into a forming special; no longer matches
+    SpecialType m_specialType = SpecialType::No_Clear;  // special kind
+    bool m_moving = false;                 // in its fall animation; does not match meanwhile
+    bool m_aim = false;                    // an effect is flying towards it; it does not fall meanwhile
+    std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
+    std::vector<engine::TimerId> m_moveTween;  // the running fall's timed steps, empty when none
+    bool m_canRecover = false;             // the type came from the colour bag and goes back when destroyed
+    engine::Picture* festivalObj = nullptr;  // festival badge
+    bool isFestival = false;               // the festival badge is shown
+    engine::Picture* numTxt = nullptr;     // number badge of a time bomb
+    std::string m_animation;               // named animation playing on the piece (idle loop or a one-shot)
+
+    // ---- initialisers (each sets m_row, m_col where it takes them) ----
+    // A piece drawn from the colour bag.
+    void InitRandom(int r, int c);
+    // A piece of type t; a special kind 1..5 on a colour 1..6 makes it special. (-1, Fly_Clear): colourless flier.
+    void InitType(int r, int c, int t, int spType);
+    // A balloon.
+    void InitQiu(int r, int c);
+    // Shows the bottle picture (the caller sets type 8).
+    void InitPingZi();
+    // A diamond.
+    void InitSoup(int r, int c);
+    // A duck; `tt` is unused by the piece itself (the caller counts ducks).
+    void InitDuck(int r, int c, int tt = 0);
+    // A jelly of `lv` layers.
+    void InitJelly(int r, int c, int lv);
+    // A grass bag of `lv` layers.
+    void InitGrassBag(int r, int c, int lv);
+    // A time bomb counted down by colour `type`, starting at 9.
+    void InitTimeBomb(int r, int c, int type);
+    // A stone (type 1) or grass stone (type 2) of `lv` layers.
+    void InitStone(int r, int c, int type, int lv);
+    // A jam of `lv` layers.
+    void InitGuojiang(int r, int c, int lv);
+
+    // ---- level pictures after a hit ----
+    void SetJelly();           // jelly picture of m_level
+    void SetBagLevel();        // grass bag picture of m_level
+    void SetStone();           // stone picture of m_level
+    void SettGuojiangLevel();  // jam picture of m_level
+    void SetTimeBomb();        // time bomb badge of m_level
+
+    // ---- specials and coats ----
+    // Turns the piece into a special of that kind (type becomes -1).
+    void SetSpecial(SpecialType spType);
+    void SetSpecial(int spType) { SetSpecial(static_cast<SpecialType>(spType)); }
+    // Ice coat of lv layers; lv <= 0 hides the coat.
+    void SetIce(int lv);
+    // Rubber coat of lv layers; lv <= 0 hides the coat.
+    void SetRubber(int lv);
+    // Bubble coat.
+    void SetBubble();
+    // A colour-clear effect has reached the piece: glowing picture.
+    void ColorShare();
+    // Shows or hides the festival badge.
+    void SetFestivalImage(bool flag);
+
+    // ---- fall ----
+    // Plays the pending fall and returns the seconds until the piece has arrived (0 with no steps).
+    float Move();
+    // Stops the running fall.
+    void StopMove();
+
+    // Whether the piece can take part in lines and squares at all (kinds 0 and 1, types 1..7).
+    bool CanMatchKind() const { return m_type >= 1 && m_type <= 7 && (m_kind == 0 || m_kind == 1); }
+
+    // A destroyed piece whose type came from the bag returns it there.
+    void OnDestroy() override;
+
+private:
+    void ShowPicture(const std::string& key, bool nativeSize);
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The invisible touch cell over one cell of the board's rectangle: it receives that cell's pointer events and knows
+// its (r, c). It turns a drag into a direction, a double tap into a fired special, and a tap into a booster use.
+#include "engine/scene/Math.h"
+#include "engine/scene/Node.h"
+
+class Board : public engine::Node {
+public:
+    Board() : engine::Node("Board") {}
+
+    int row = 0;                   // r of the cell
+    int col = 0;                   // c of the cell
+    bool MoveTouch = true;         // this touch may still produce a swap
+    engine::Vec2 BeginPoint;       // screen position where the pointer went down
+    bool m_dbClick = false;        // a first tap on a special happened less than 0.5 s ago
+
+    // Pointer went down on the cell.
+    void OnPointerDown(const engine::PointerEvent& e);
+    // Pointer moved while down.
+    void OnDrag(const engine::PointerEvent& e);
+    // Pointer lifted.
+    void OnEndDrag(const engine::PointerEvent& e);
+    // Whether this tap is the second of a double tap on a special.
+    bool IsDbClick();
+    // Fires the special of this cell after a double tap.
+    void DoDbClick();
+};

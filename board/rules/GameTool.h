@@ -1,0 +1,11 @@
+#pragma once
+// Boosters.
+// One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
+class GameControl;
+
+class GameTool {
+public:
+    explicit GameTool(GameControl* control) : gameControl(control) {}
+
+    GameControl* gameControl;  // the board this helper works on
+};
