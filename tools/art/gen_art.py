@@ -12,6 +12,7 @@ import argparse
 import os
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import blockers as bl  # noqa: E402
@@ -92,9 +93,9 @@ def art_table():
     add("m3game/hole/duck_end", bl.duck_exit)
     # Ground tile sets: the board with its border, the grass overlay, the oil overlay.
     for i in range(10):
-        add("m3game/map/ground/%d" % i, lambda i=i: tiles.ground(i))
-        add("m3game/map/grass/%d" % i, lambda i=i: tiles.grass(i))
-        add("m3game/map/oil/%d" % i, lambda i=i: tiles.oil(i))
+        add("m3game/map/ground%d" % i, lambda i=i: tiles.ground(i))
+        add("m3game/map/grass%d" % i, lambda i=i: tiles.grass(i))
+        add("m3game/map/oil%d" % i, lambda i=i: tiles.oil(i))
     # Target icons.
     for code in range(24):
         add("m3game/target/%d" % code, lambda code=code: ui.target_icon(code))

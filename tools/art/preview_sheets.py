@@ -21,7 +21,7 @@ GROUPS = [  # (sheet, globs, cell size, columns, background)
                                                        "GIFT_BOX", "JEWELRY", "SHELL")], "80", 12, "FFF4DE"),
     ("cartons", ["m3game/box/wood/carton_*_[1-3].svg"], "80", 9, "FFF4DE"),
     ("big", ["m3game/box/cake_*.svg", "m3game/box/cloth*.svg", "m3game/box/haimpp*.svg"], "160", 8, "FFF4DE"),
-    ("tiles", ["m3game/map/ground/*.svg", "m3game/map/grass/*.svg", "m3game/map/oil/*.svg"], "80", 10, "6A8CAF"),
+    ("tiles", ["m3game/map/ground?.svg", "m3game/map/grass?.svg", "m3game/map/oil?.svg"], "80", 10, "6A8CAF"),
     ("targets", ["m3game/target/%d.svg" % i for i in range(24)], "80", 12, "FFF4DE"),
     ("banners", ["m3game/combo/*.svg"], "360x120", 3, "6A8CAF"),
     ("board_ui", ["m3game/ui/*.svg", "m3game/tool/*.svg", "m3game/fx/*.svg"], "96", 12, "6A8CAF"),
