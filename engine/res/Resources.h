@@ -21,11 +21,12 @@ public:
     static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);
 
-    // The file for a key with one of the extensions (".svg", ".png", ...), override folder first.
+    // The file for a key with one of the extensions (".svg", ".png", ...), override folder first. A probe: a
+    // missing key is not logged here.
     static std::optional<std::filesystem::path> Resolve(std::string_view key, const std::vector<std::string>& exts);
-    // Picture file of a key (.svg or .png).
+    // Picture file of a key (.svg or .png); a missing key is logged once.
     static std::optional<std::filesystem::path> PicturePath(std::string_view key);
-    // Sound file of a key (.wav or .ogg).
+    // Sound file of a key (.wav or .ogg); a missing key is logged once.
     static std::optional<std::filesystem::path> SoundPath(std::string_view key);
     // A text asset (.json or .txt); nullopt (and an error naming the key in the log) when missing.
     static std::optional<std::string> LoadText(std::string_view key);
@@ -43,9 +44,15 @@ public:
     using AlphaProbe = float (*)(std::string_view key, float u, float v);
     static void SetAlphaProbe(AlphaProbe probe);
 
-    // The folder of a bundle ("StreamingAssets/<name>"); nullopt when absent.
+    // The folder of a bundle ("StreamingAssets/<name>"; a leading "/" is allowed); nullopt when absent.
     static std::optional<std::filesystem::path> BundlePath(std::string_view name);
-    // Forgets cached texts and sizes (after the editor saves a level).
+    // The resource key of an asset inside a bundle: BundleKey("/levelconfig", "LevelConfig") is
+    // "StreamingAssets/levelconfig/LevelConfig", which every loader above accepts.
+    static std::string BundleKey(std::string_view bundle, std::string_view asset);
+    // Whether a key is safe to map to a file: relative, no "..", no backslash or NUL. Unsafe keys are refused
+    // (and logged) by every loader, so a layout or table can never read outside the resources folders.
+    static bool IsSafeKey(std::string_view key);
+    // Forgets cached files, texts and sizes, and which missing keys were logged (after the editor saves a level).
     static void ClearCache();
 };
 

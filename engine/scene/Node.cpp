@@ -5,16 +5,26 @@
 #include "engine/scene/RenderTarget.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/TweenHooks.h"
+#include "engine/util/Log.h"
 
 namespace engine {
 namespace {
-// Nodes waiting to be freed; per thread, like the scheduler.
+// Nodes waiting to be freed; per thread, like the scheduler. A node freed before the flush (its parent was
+// dropped directly) clears its slot, so the flush never touches freed memory.
 thread_local std::vector<Node*> t_doomed;
+
+bool IsInSubtree(const Node* n, const Node* root) {
+    for (; n; n = n->Parent())
+        if (n == root) return true;
+    return false;
+}
 }  // namespace
 
 Node::Node(std::string name) : name_(std::move(name)), alive_(std::make_shared<bool>(true)) {}
 
 Node::~Node() {
+    if (doomedSlot_ >= 0 && static_cast<size_t>(doomedSlot_) < t_doomed.size() && t_doomed[doomedSlot_] == this)
+        t_doomed[doomedSlot_] = nullptr;
     *alive_ = false;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
@@ -24,6 +34,13 @@ Node::~Node() {
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
     if (!child) return nullptr;
+    if (IsInSubtree(this, child.get())) {
+        // Adding an ancestor under its own descendant would make a loop; the caller's node is kept alive
+        // (leaked) rather than freeing the tree `this` lives in.
+        LogError("cannot add node " + child->PathName() + " under its own descendant " + PathName());
+        child.release();
+        return nullptr;
+    }
     if (child->parent_) {
         // Already in a tree: move it (its unique_ptr lives in the old parent).
         Node* raw = child.release();
@@ -52,6 +69,10 @@ std::unique_ptr<Node> Node::Detach() {
 void Node::SetParent(Node* newParent) {
     if (newParent == parent_ || newParent == this) return;
     if (!newParent) return;  // use Detach() to take a node out of the tree
+    if (IsInSubtree(newParent, this)) {
+        LogError("cannot move node " + PathName() + " under its own descendant " + newParent->PathName());
+        return;
+    }
     std::unique_ptr<Node> me = Detach();
     if (!me) me.reset(this);  // a root created with new joins the tree
     me->parent_ = newParent;
@@ -122,6 +143,7 @@ void Node::Destroy() {
         KillTweensOfOwner(n);
         for (auto& c : n->children_) stack.push_back(c.get());
     }
+    doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);
 }
 
@@ -130,11 +152,15 @@ void Node::DestroyChildren() {
 }
 
 void Node::FlushDestroyed() {
-    while (!t_doomed.empty()) {
-        std::vector<Node*> batch;
-        batch.swap(t_doomed);
-        for (Node* n : batch) n->DestroyNow();
+    // Destructors may destroy more nodes; those are appended and freed in the same pass.
+    for (size_t i = 0; i < t_doomed.size(); ++i) {
+        Node* n = t_doomed[i];
+        if (!n) continue;
+        t_doomed[i] = nullptr;
+        n->doomedSlot_ = -1;
+        n->DestroyNow();
     }
+    t_doomed.clear();
 }
 
 void Node::DestroyNow() {
@@ -212,9 +238,9 @@ Color Node::WorldColor() const {
 
 bool Node::HitTest(Vec2 canvasPoint) const { return LocalRect().Contains(WorldToLocal(canvasPoint)); }
 
-bool Node::HandlesPointer() const {
-    return onPointerDown || onPointerUp || onBeginDrag || onDrag || onEndDrag || onClick;
-}
+bool Node::HandlesPointer() const { return HandlesPress() || HandlesDrag(); }
+bool Node::HandlesPress() const { return onPointerDown || onPointerUp || onClick; }
+bool Node::HandlesDrag() const { return onBeginDrag || onDrag || onEndDrag; }
 
 void Node::PointerDown(const PointerEvent& e) {
     if (onPointerDown) onPointerDown(e);
@@ -241,6 +267,7 @@ namespace {
 void DrawRec(const Node& n, RenderTarget& target, const Affine& parentWorld, float parentAlpha) {
     if (!n.ActiveSelf() || n.IsDestroyed()) return;
     Affine world = parentWorld * n.LocalTransform();
+    if (n.DrawScale() != 1.0f) world = world * Affine::Scale({n.DrawScale(), n.DrawScale()});
     float alpha = parentAlpha * n.GroupAlpha();
     if (alpha <= 0.0f) return;
     Color tint = n.GetColor();

@@ -130,7 +130,8 @@ public:
     // Group alpha, multiplied into every descendant (a canvas group).
     float GroupAlpha() const { return groupAlpha_; }
     void SetGroupAlpha(float a) { groupAlpha_ = a; }
-    // Colour times every ancestor's group alpha and colour alpha.
+    // Colour with its alpha times this node's and every ancestor's group alpha: what drawing uses. A parent's
+    // colour alpha tints only the parent (fade a group with the group alpha).
     Color WorldColor() const;
 
     // ---- input ----
@@ -140,8 +141,13 @@ public:
     // Whether a canvas point hits this node (its rectangle by default).
     virtual bool HitTest(Vec2 canvasPoint) const;
     std::function<void(const PointerEvent&)> onPointerDown, onPointerUp, onBeginDrag, onDrag, onEndDrag, onClick;
-    // Whether this node reacts to pointers at all (handlers set, or a control that handles them itself).
+    // Whether this node reacts to pointers at all (HandlesPress or HandlesDrag).
     virtual bool HandlesPointer() const;
+    // Whether this node takes presses (down, up, click): press handlers set, or a button.
+    virtual bool HandlesPress() const;
+    // Whether this node takes drags: drag handlers set, or a scroll view. A drag that starts on a button inside a
+    // scroll view goes to the view and cancels the button's click.
+    virtual bool HandlesDrag() const;
     // Control hooks (buttons, scroll views, toggles); by default they call the handlers above.
     virtual void PointerDown(const PointerEvent& e);
     virtual void PointerUp(const PointerEvent& e);
@@ -156,6 +162,10 @@ public:
     // Whether children are clipped to this node's rectangle (scroll views).
     bool ClipsChildren() const { return clip_; }
     void SetClipsChildren(bool c) { clip_ = c; }
+    // An extra scale about the pivot that only drawing applies (a held button's press look), so hit tests and
+    // tweens of Scale() never see it.
+    float DrawScale() const { return drawScale_; }
+    void SetDrawScale(float s) { drawScale_ = s; }
 
     // Called once just before the node is destroyed (unsubscribe from buses here).
     virtual void OnDestroy() {}
@@ -177,6 +187,9 @@ private:
     bool raycastTarget_ = false;
     bool clip_ = false;
     bool destroyed_ = false;
+    float drawScale_ = 1;
+    // Slot in the queue of nodes to free (-1 when not queued), so a node freed early leaves no dangling entry.
+    long doomedSlot_ = -1;
     std::shared_ptr<bool> alive_;
 };
 

@@ -18,10 +18,16 @@ public:
     static void Register(const std::string& path, Factory f);
     // Every registered path, sorted (a test opens each one).
     static std::vector<std::string> RegisteredPaths();
+    static bool IsRegistered(std::string_view path);
     // Builds the prefab under `parent` (nullptr: a detached root the caller owns) and calls the root's
-    // OnBuilt(). Returns nullptr, with an error naming the file and position, when the layout is missing or
-    // malformed; `error` receives the message when given.
+    // OnBuilt() (nested prefabs' roots first) once the whole tree stands. The root is the registered class, or a
+    // plain node of the layout's type when none is registered. Returns nullptr, building nothing, when the
+    // layout is missing or malformed: the logged error (and `error`, when given) names the file and the line and
+    // column of a JSON syntax error, or the node path and key of a wrong field.
     static Node* Instantiate(std::string_view path, Node* parent, std::string* error = nullptr);
+    // Paths ("bg/play") of every named node the layout declares below its root, nested prefabs included; empty
+    // with `error` set when a layout cannot be read.
+    static std::vector<std::string> DeclaredPaths(std::string_view path, std::string* error = nullptr);
     template <class T>
     static T* InstantiateAs(std::string_view path, Node* parent, std::string* error = nullptr) {
         return dynamic_cast<T*>(Instantiate(path, parent, error));

@@ -30,17 +30,25 @@ public:
     static void Register(const std::string& name, Factory f);
     static bool IsRegistered(const std::string& name);
 
-    // Queues a change of scene; it happens at the next ApplyPending (between callbacks or frames).
+    // Queues a change of scene; it happens at the next ApplyPending (between callbacks or frames). Loading the
+    // current scene's name starts it afresh.
     void LoadScene(const std::string& name);
-    // Applies a queued change now; returns false when the name is unknown (logged).
+    // Frees nodes destroyed since the last call, then applies a queued change: the old scene's tree is destroyed
+    // (OnDestroy, timers and tweens cancelled) before the new one is made and started. Returns false when the
+    // name is unknown (logged; the current scene stays). The frame loop and the headless runner call it
+    // between callbacks.
     bool ApplyPending();
     bool HasPending() const { return !pending_.empty(); }
     // The current scene and its name.
     Scene* Current() const { return current_.get(); }
     const std::string& CurrentName() const { return currentName_; }
 
-    // The canvas: 1280 wide, height 1280 * screenH / screenW, centred on the origin, y up.
+    // Width of the canvas in units, whatever the window.
+    static constexpr float kCanvasWidth = 1280;
+    // The canvas: 1280 wide, height 1280 * screenH / screenW, centred on the origin, y up. The current scene's
+    // root has the canvas size.
     Vec2 CanvasSize() const { return canvas_; }
+    // The window's size in pixels (sizes of 0 or less are ignored).
     void SetScreenSize(int widthPx, int heightPx);
     Vec2 ScreenSize() const { return screen_; }
     // Screen pixels (y down) to canvas units and back.
@@ -53,12 +61,14 @@ public:
     void Clear();
 
 private:
+    void Leave();
     std::unique_ptr<Scene> current_;
     std::string currentName_;
     std::string pending_;
     Vec2 canvas_{1280, 720};
     Vec2 screen_{1280, 720};
     int loads_ = 0;
+    bool applying_ = false;
 };
 
 // Registers a scene class at start-up: static SceneRegistrar<LogoScene> reg("Logo");

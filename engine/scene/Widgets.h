@@ -9,7 +9,8 @@
 
 namespace engine {
 
-// A textured rectangle drawn from a resource key.
+// A textured rectangle drawn from a resource key; with no key it is a solid rectangle of its colour (dim layers,
+// blockers). Pictures do not catch pointers unless SetRaycastTarget(true).
 class Picture : public Node {
 public:
     explicit Picture(std::string name = "", std::string key = "");
@@ -19,20 +20,25 @@ public:
     // Sizes the node to the texture's own size (from the resource's header; 100 x 100 when unknown).
     void SetNativeSize();
     float FillAmount() const { return fillAmount_; }
+    FillMethod GetFillMethod() const { return fillMethod_; }
+    int FillOrigin() const { return fillOrigin_; }
     void SetFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
     void SetFill(FillMethod m, int origin) {
         fillMethod_ = m;
         fillOrigin_ = origin;
     }
     bool FlipX() const { return flipX_; }
+    bool FlipY() const { return flipY_; }
     void SetFlip(bool x, bool y) {
         flipX_ = x;
         flipY_ = y;
     }
     // Nine-slice border in texture units (0 = stretch the whole picture).
     void SetSliceBorder(float b) { slice_ = b; }
+    float SliceBorder() const { return slice_; }
     // Only taps on pixels with at least this alpha count (0 = the whole rectangle).
     void SetAlphaHitThreshold(float a) { alphaHit_ = a; }
+    float AlphaHitThreshold() const { return alphaHit_; }
     bool HitTest(Vec2 canvasPoint) const override;
     void Draw(RenderTarget& target, const Affine& world, const Color& tint) const override;
 
@@ -58,12 +64,18 @@ public:
         outline_ = c;
         outlineWidth_ = width;
     }
+    Color OutlineColor() const { return outline_; }
+    float OutlineWidth() const { return outlineWidth_; }
     void SetAlignment(HAlign h, VAlign v = VAlign::Middle) {
         hAlign_ = h;
         vAlign_ = v;
     }
+    HAlign GetHAlign() const { return hAlign_; }
+    VAlign GetVAlign() const { return vAlign_; }
     void SetBold(bool b) { bold_ = b; }
+    bool Bold() const { return bold_; }
     void SetWrap(bool w) { wrap_ = w; }
+    bool Wrap() const { return wrap_; }
     void Draw(RenderTarget& target, const Affine& world, const Color& tint) const override;
 
 private:
@@ -77,21 +89,26 @@ private:
     bool wrap_ = false;
 };
 
-// A picture that can be pressed; it shrinks a little while held and clicks when released on itself.
+// A picture that can be pressed; it shrinks a little and darkens while held and clicks when released on itself.
+// It catches pointers from the start.
 class Button : public Picture {
 public:
     explicit Button(std::string name = "", std::string key = "");
     // Adds a click listener (listeners run in the order added).
     void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
     void RemoveAllListeners() { listeners_.clear(); }
+    size_t ListenerCount() const { return listeners_.size(); }
     bool Interactable() const { return interactable_; }
-    void SetInteractable(bool i) { interactable_ = i; }
-    // Runs the listeners as a real click would (automation and tests).
+    // A button that is not interactable still blocks pointers but neither presses nor clicks.
+    void SetInteractable(bool i);
+    // Whether it is held down right now (the press look shows).
+    bool IsPressed() const { return pressed_; }
+    // Clicks as a real release over the button would: nothing when not interactable or not shown (automation).
     void Press();
     // Process-wide hook run on every click before the listeners (the click sound).
     static void SetClickHook(std::function<void()> hook);
 
-    bool HandlesPointer() const override { return true; }
+    bool HandlesPress() const override { return true; }
     void PointerDown(const PointerEvent& e) override;
     void PointerUp(const PointerEvent& e) override;
     void Click(const PointerEvent& e) override;
@@ -113,7 +130,9 @@ public:
     void AddValueListener(std::function<void(bool)> fn) { valueListeners_.push_back(std::move(fn)); }
     // Toggles sharing a group id under the same parent switch each other off.
     void SetGroup(int group) { group_ = group; }
-    // The child shown while on (by default the child named "Checkmark").
+    int Group() const { return group_; }
+    // Flips the state (in a group, turns it on: a radio button cannot be clicked off), then runs the click
+    // hook and listeners. The child named "Checkmark" shows while on.
     void Click(const PointerEvent& e) override;
 
 private:
@@ -127,25 +146,36 @@ private:
 class ScrollView : public Node {
 public:
     explicit ScrollView(std::string name = "", bool horizontal = false);
-    // The scrolled child; created with the view.
-    Node* Content() const { return content_; }
+    // The scrolled child "content"; created with the view (nullptr once someone destroyed it).
+    Node* Content() const { return ContentAlive() ? content_ : nullptr; }
     bool Horizontal() const { return horizontal_; }
+    // The content's length along the scrolling axis (it stretches across the other one).
     void SetContentSize(float length);
-    // 0 = start (left or top), 1 = end.
+    float ContentSize() const;
+    // How far the content can move: content length minus the view's length, at least 0.
+    float Overflow() const;
+    // 0 = start (left or top), 1 = end; 0 when the content fits.
     float NormalizedPosition() const;
+    // Clamped to [0, 1].
     void SetNormalizedPosition(float t);
+    bool IsDragging() const { return dragging_; }
     std::function<void()> onScrollBeginDrag, onScrollEndDrag;
+    // The normalised position after each change.
     std::function<void(float)> onValueChanged;
 
-    bool HandlesPointer() const override { return true; }
+    bool HandlesDrag() const override { return true; }
     void BeginDrag(const PointerEvent& e) override;
     void Drag(const PointerEvent& e) override;
     void EndDrag(const PointerEvent& e) override;
 
 private:
-    float Overflow() const;
+    float Offset() const;
+    void SetOffset(float offset);
+    bool ContentAlive() const { return content_ && !contentAlive_.expired() && *contentAlive_.lock(); }
     Node* content_ = nullptr;
+    std::weak_ptr<const bool> contentAlive_;
     bool horizontal_ = false;
+    bool dragging_ = false;
 };
 
 }  // namespace engine
