@@ -143,8 +143,9 @@ def art_table():
     add("UI/icon_coin", lambda: ui.coin(64))
     add("UI/icon_diamond", screens.diamond_icon)
     add("UI/icon_heart", screens.heart_icon)
-    add("UI/loading_frame", screens.loading_frame)
-    add("UI/loading_fill", screens.loading_fill)
+    add("UI/logo_bg", screens.logo_background)
+    add("UI/bar_frame", screens.loading_frame)
+    add("UI/bar_fill", screens.loading_fill)
     return t
 
 

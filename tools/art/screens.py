@@ -109,28 +109,43 @@ def title_background():
     return s
 
 
+def logo_background():
+    """The start-up screen behind the logo and loading bar: a warm glow over soft scattered shapes."""
+    W, H = 1280, 720
+    s = Svg(W, H)
+    s.rect(0, 0, W, H, fill=s.linear([(0, "#FFD9A8"), (100, "#FF9E7A")]))
+    s.ellipse(640, 330, 900, 600, fill=s.radial([(0, "#FFF6E0", 0.85), (45, "#FFF6E0", 0.35), (100, "#FFF6E0", 0)]))
+    spots = [(90, 110, 1, 0.9, 20), (1180, 90, 2, 0.8, -15), (200, 600, 3, 0.9, 25), (1120, 610, 4, 0.9, 10),
+             (420, 70, 5, 0.6, 0), (880, 660, 6, 0.7, 0), (60, 360, 2, 0.6, 0), (1230, 360, 1, 0.6, 0)]
+    for x, y, t, k, rot in spots:
+        s.open_group("translate(%d %d) rotate(%d) scale(%s) translate(-40 -40)" % (x, y, rot, fmt(k)), opacity=0.55)
+        draw_shape(s, t)
+        s.close_group()
+    return s
+
+
 def logo():
     """"Swapnest" in chunky letters with a little house roof over the first letters."""
-    W, H = 640, 240
+    W, H = 720, 250
     s = Svg(W, H)
-    size = 120
+    size = 112
     d, w = glyphs.text_path("Swapnest", size, tracking=-2)
     x = (W - w) / 2
     base = 180
     tr = "translate(%s %s)" % (fmt(x), fmt(base))
     # Roof.
-    s.path("M70 86 L170 18 L270 86", fill="none", stroke="#7A2A10", stroke_width=26, stroke_linecap="round",
-           stroke_linejoin="round")
-    s.path("M70 86 L170 18 L270 86", fill="none", stroke="#E8453C", stroke_width=16, stroke_linecap="round",
-           stroke_linejoin="round")
-    s.rect(220, 20, 22, 40, rx=4, fill="#B5835A", stroke="#7A2A10", stroke_width=5)
+    rx = x + 10
+    s.rect(rx + 140, 24, 22, 40, rx=4, fill="#B5835A", stroke="#7A2A10", stroke_width=5)
+    roof = "M%s 88 L%s 20 L%s 88" % (fmt(rx), fmt(rx + 100), fmt(rx + 200))
+    s.path(roof, fill="none", stroke="#7A2A10", stroke_width=26, stroke_linecap="round", stroke_linejoin="round")
+    s.path(roof, fill="none", stroke="#E8453C", stroke_width=16, stroke_linecap="round", stroke_linejoin="round")
     s.path(d, fill="#000000", opacity=0.25, stroke="#000000", stroke_width=22, stroke_linejoin="round",
            transform="translate(%s %s)" % (fmt(x), fmt(base + 7)))
     s.path(d, fill="#7A3D00", stroke="#7A3D00", stroke_width=22, stroke_linejoin="round", transform=tr)
     s.path(d, fill="#FFFFFF", stroke="#FFFFFF", stroke_width=9, stroke_linejoin="round", transform=tr)
     s.path(d, fill=s.linear([(0, "#FFE066"), (55, "#FFB020"), (100, "#FF7A1A")]), transform=tr)
     # Little hearts and stars around it.
-    for cx, cy, t, k in ((40, 170, 1, 0.4), (608, 70, 2, 0.42), (600, 190, 3, 0.34)):
+    for cx, cy, t, k in ((x - 22, 150, 1, 0.4), (x + w + 12, 60, 2, 0.42), (x + w + 20, 214, 3, 0.34)):
         s.open_group("translate(%s %s) scale(%s) translate(-40 -40)" % (fmt(cx), fmt(cy), fmt(k)))
         draw_shape(s, t)
         s.close_group()
