@@ -283,8 +283,15 @@ def target_icon(code):
         return pieces.piece(code)
     if code == 10:
         s = Svg(80)
-        _into(s, tiles.grass(1), "translate(8 8) scale(0.8)")
-        s.rect(8, 8, 64, 64, rx=14, fill="none", stroke="#2F8A3A", stroke_width=3)
+        patch = "M10 44 Q8 22 30 16 Q52 8 66 22 Q76 34 70 52 Q62 72 38 70 Q14 68 10 44 Z"
+        s.path(patch, fill="#000000", opacity=0.15, transform="translate(0 3)")
+        s.path(patch, fill=s.linear([(0, "#9BE38A"), (100, "#4CB04A")]), stroke="#1F7A2A", stroke_width=3.5,
+               stroke_linejoin="round")
+        for x, y in ((28, 40), (46, 30), (50, 54)):
+            s.path("M%d %d Q%d %d %d %d M%d %d Q%d %d %d %d M%d %d Q%d %d %d %d" % (
+                x - 4, y + 8, x - 6, y, x - 10, y - 4, x, y + 8, x, y - 2, x + 1, y - 8, x + 4, y + 8, x + 6, y, x + 10,
+                y - 3), fill="none", stroke="#1F7A2A", stroke_width=3, stroke_linecap="round")
+        s.ellipse(30, 24, 9, 4, fill="#FFFFFF", opacity=0.5, transform="rotate(-20 30 24)")
         return s
     if code == 20:
         s = Svg(80)
@@ -294,8 +301,9 @@ def target_icon(code):
         return s
     if code == 18:
         s = Svg(80)
+        s.circle(40, 40, 36, fill=s.radial([(0, "#EAF7FF"), (100, "#8CCBF5")], cx=40, cy=35, r=65), stroke="#3C7FC0",
+                 stroke_width=3)
         _into(s, bl.bubble_coat())
-        s.circle(40, 40, 14, fill="#CDEBFF", opacity=0.6)
         return s
     return src[code]()
 
