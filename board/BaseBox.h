@@ -11,6 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
+#include "engine/tween/Tween.h"
 
 class BaseBox : public engine::Node {
 public:
@@ -33,7 +34,7 @@ public:
     bool m_moving = false;                 // in its fall animation; does not match meanwhile
     bool m_aim = false;                    // an effect is flying towards it; it does not fall meanwhile
     std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
-    std::vector<engine::TimerId> m_moveTween;  // the running fall's timed steps, empty when none
+    engine::TweenSequence m_moveTween;     // the running fall animation (an ended handle when none)
     bool m_canRecover = false;             // the type came from the colour bag and goes back when destroyed
     engine::Picture* festivalObj = nullptr;  // festival badge
     bool isFestival = false;               // the festival badge is shown
@@ -100,4 +101,5 @@ public:
 
 private:
     void ShowPicture(const std::string& key, bool nativeSize);
+    engine::TimerId m_arriveTimer = 0;  // the arrival of the running fall (ends m_moving)
 };

@@ -224,6 +224,8 @@ public:
     void ResetStatus();
     // The idle timer, every second.
     void OnTimer();
+    // End of a refill, once its falls have landed: cascades, deferred refills, then the board comes to rest.
+    void FillBoxEnd();
 
     // ---- filled by later work on targets, boosters and the level end ----
     // Shows the moves left.

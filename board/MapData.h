@@ -71,6 +71,6 @@ struct MapData {
                                            std::string* error = nullptr);
     // Checks a record against the level format; empty when it is sound, else the first problem (without the name).
     std::string Validate() const;
-    // The record as the level files write it (every key, in the order of the format).
+    // The record as the level files write it, every key present.
     nlohmann::json ToJson() const;
 };

@@ -1,0 +1,326 @@
+#include "board/BaseBox.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "board/GameControl.h"
+
+namespace {
+constexpr float kCell = 80;
+
+// Colour picture of a type 1..6 on the default template; the glowing variant appends "_1".
+std::string ColourKey(int t) { return "m3game/box/box" + std::to_string(t); }
+
+const char* SpecialPicture(SpecialType t) {
+    switch (t) {
+        case SpecialType::Row_Clear: return "m3game/box/box_row";
+        case SpecialType::Col_Clear: return "m3game/box/box_col";
+        case SpecialType::Area_Clear: return "m3game/box/box_bomb";
+        case SpecialType::Color_Clear: return "m3game/box/box_color";
+        case SpecialType::Fly_Clear: return "m3game/box/box_fly";
+        default: return "";
+    }
+}
+
+const char* SpecialIdle(SpecialType t) {
+    switch (t) {
+        case SpecialType::Row_Clear: return "line_row";
+        case SpecialType::Col_Clear: return "line_col";
+        case SpecialType::Area_Clear:
+        case SpecialType::Color_Clear:
+        case SpecialType::Fly_Clear: return "color_idle";
+        default: return "";
+    }
+}
+}  // namespace
+
+BaseBox::BaseBox() : engine::Node("BaseBox") {
+    for (int t = 1; t <= 6; ++t) boxSps[t - 1] = ColourKey(t);
+    SetSize(kCell, kCell);
+    m_texture = Add<engine::Picture>("texture");
+    m_texture->SetSize(68, 68);
+    m_rubber = Add<engine::Picture>("rubber");
+    m_rubber->SetSize(kCell, kCell);
+    m_rubber->SetActive(false);
+    festivalObj = Add<engine::Picture>("festival", "m3game/box/festival");
+    festivalObj->SetActive(false);
+}
+
+void BaseBox::ShowPicture(const std::string& key, bool nativeSize) {
+    m_texture->SetKey(key);
+    if (nativeSize) m_texture->SetNativeSize();
+}
+
+void BaseBox::InitRandom(int r, int c) {
+    m_row = r;
+    m_col = c;
+    m_canRecover = true;
+    GameControl* gc = GameControl::gameControl;
+    m_type = gc ? gc->GetBoxType() : 1;
+    if (m_type == 7) {
+        InitQiu(r, c);
+    } else if (m_type > 7) {
+        InitPingZi();
+    } else if (m_type >= 1) {
+        ShowPicture(boxSps[m_type - 1], false);
+    }
+}
+
+void BaseBox::InitType(int r, int c, int t, int spType) {
+    m_row = r;
+    m_col = c;
+    m_type = t;
+    if (t == -1 && spType == static_cast<int>(SpecialType::Fly_Clear)) {
+        // No colour fitted this cell while planning: a colourless flier instead.
+        SetSpecial(SpecialType::Fly_Clear);
+        return;
+    }
+    if (t == 8) {
+        InitPingZi();
+    } else if (t == 7) {
+        InitQiu(r, c);
+    } else if (t >= 1 && t <= 6) {
+        ShowPicture(boxSps[t - 1], false);
+        if (spType > 0 && spType <= 5) SetSpecial(static_cast<SpecialType>(spType));
+    }
+}
+
+void BaseBox::InitQiu(int r, int c) {
+    m_row = r;
+    m_col = c;
+    m_type = 7;
+    m_kind = 1;
+    ShowPicture("m3game/box/box_qiu", true);
+}
+
+void BaseBox::InitPingZi() { ShowPicture("m3game/box/box_pingzi", true); }
+
+void BaseBox::InitSoup(int r, int c) {
+    m_row = r;
+    m_col = c;
+    m_type = 8;
+    m_kind = 3;
+    ShowPicture("m3game/box/DIAMOND", true);
+}
+
+void BaseBox::InitDuck(int r, int c, int) {
+    m_row = r;
+    m_col = c;
+    m_type = 8;
+    m_kind = 6;
+    ShowPicture("m3game/box/wa", true);
+}
+
+void BaseBox::InitJelly(int r, int c, int lv) {
+    m_row = r;
+    m_col = c;
+    m_type = 8;
+    m_kind = 2;
+    m_level = lv;
+    ShowPicture("m3game/box/fens" + std::to_string(lv), true);
+}
+
+void BaseBox::InitGrassBag(int r, int c, int lv) {
+    m_row = r;
+    m_col = c;
+    m_type = 8;
+    m_kind = 4;
+    m_level = lv;
+    ShowPicture("m3game/box/JAM_BAG" + std::to_string(lv), true);
+}
+
+void BaseBox::InitTimeBomb(int r, int c, int type) {
+    m_row = r;
+    m_col = c;
+    m_type = type;
+    m_kind = 5;
+    m_level = 9;
+    ShowPicture("m3game/box/bomb_" + std::to_string(type), true);
+    if (!numTxt) numTxt = Add<engine::Picture>("num");
+    numTxt->SetKey("m3game/num/9");
+    numTxt->SetNativeSize();
+    numTxt->SetPosition(0, 0);
+    numTxt->SetActive(true);
+}
+
+void BaseBox::InitStone(int r, int c, int type, int lv) {
+    m_row = r;
+    m_col = c;
+    m_type = type;
+    m_kind = 7;
+    m_level = lv;
+    SetStone();
+}
+
+void BaseBox::InitGuojiang(int r, int c, int lv) {
+    m_row = r;
+    m_col = c;
+    m_type = 8;
+    m_kind = 8;
+    m_level = lv;
+    ShowPicture("m3game/box/guojiang" + std::to_string(lv), true);
+}
+
+void BaseBox::SetJelly() {
+    if (m_level > 0) ShowPicture("m3game/box/fens" + std::to_string(m_level), true);
+}
+
+void BaseBox::SetBagLevel() {
+    if (m_level > 0) ShowPicture("m3game/box/JAM_BAG" + std::to_string(m_level), true);
+}
+
+void BaseBox::SetStone() {
+    if (m_level <= 0) return;
+    const char* base = m_type == 2 ? "m3game/box/caom" : "m3game/box/stone";
+    ShowPicture(base + std::to_string(m_level), true);
+}
+
+void BaseBox::SettGuojiangLevel() {
+    if (m_level > 0) ShowPicture("m3game/box/guojiang" + std::to_string(m_level), true);
+}
+
+void BaseBox::SetTimeBomb() {
+    if (m_level <= 0 || !numTxt) return;
+    numTxt->SetKey("m3game/num/" + std::to_string(m_level));
+    numTxt->SetNativeSize();
+    numTxt->SetScale(1.2f);
+}
+
+void BaseBox::SetSpecial(SpecialType spType) {
+    SetFestivalImage(false);
+    m_specialType = spType;
+    m_type = -1;
+    ShowPicture(SpecialPicture(spType), false);
+    m_animation = SpecialIdle(spType);
+}
+
+void BaseBox::SetIce(int lv) {
+    if (lv <= 0) {
+        m_rubber->SetActive(false);
+        return;
+    }
+    iceLv = lv;
+    m_rubber->SetKey("m3game/box/obj_ice_" + std::to_string(lv));
+    m_rubber->SetActive(true);
+}
+
+void BaseBox::SetRubber(int lv) {
+    if (lv <= 0) {
+        m_rubber->SetActive(false);
+        return;
+    }
+    rubberLv = lv;
+    m_rubber->SetKey("m3game/box/ICE" + std::to_string(lv));
+    m_rubber->SetActive(true);
+}
+
+void BaseBox::SetBubble() {
+    m_isBubble = true;
+    m_rubber->SetKey("m3game/box/bubble1");
+    m_rubber->SetActive(true);
+}
+
+void BaseBox::ColorShare() {
+    m_animation = "color_share";
+    if (m_type >= 1 && m_type <= 6) ShowPicture("m3game/box/box" + std::to_string(m_type) + "_1", false);
+}
+
+void BaseBox::SetFestivalImage(bool flag) {
+    isFestival = flag;
+    if (festivalObj) festivalObj->SetActive(flag);
+}
+
+float BaseBox::Move() {
+    if (arrayOfPoint.empty()) return 0;
+    StopMove();
+    m_moving = true;
+
+    double D = 0, T = 0.1, s = 0.1, w = 0.12, R = 0;
+    engine::Vec2 pos = Position();
+    engine::TweenSequence seq = engine::Sequence(this);
+    auto moveTo = [&](double start, engine::Vec2 p, double secs) {
+        seq.Insert(start, engine::DOAnchorPos(this, p, secs).SetEase(engine::Ease::InSine));
+    };
+    auto fadeTo = [&](double start, float a, double secs) {
+        seq.Insert(start, engine::DOGroupFade(this, a, secs).SetEase(engine::Ease::InSine));
+    };
+    bool hidden = !ActiveSelf();
+    auto show = [&] {
+        if (!hidden) return;
+        hidden = false;
+        seq.InsertCallback(R, [this] { SetActive(true); });
+    };
+    auto flush = [&](double fade) {
+        if (D <= 0) return;
+        pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
+        moveTo(R, pos, T);
+        fadeTo(R, 1, fade);
+        R += T;
+        T = 0;
+        D = 0;
+        w = 0.12;
+    };
+
+    for (const engine::Vec2& step : arrayOfPoint) {
+        const double dx = step.x, dy = step.y;
+        if (dx == 0 && dy == 0) {
+            R += w;
+            continue;
+        }
+        show();
+        if (dx == 0 && dy < 0) {
+            // Each further cell of a straight fall is quicker than the one before.
+            D += std::abs(dy);
+            T += s * std::abs(dy);
+            s *= 0.9;
+            continue;
+        }
+        flush(0.1);
+        if (std::abs(dx) <= 1 && dy == -1) {
+            pos = pos + engine::Vec2(static_cast<float>(dx * kCell), -kCell);
+            moveTo(R, pos, 0.13);
+            R += 0.13;
+            s = 0.1;
+        } else {
+            // Through a portal: sink into the entrance, reappear above the exit and drop into it.
+            const engine::Vec2 sunk = pos + engine::Vec2(0, -kCell);
+            moveTo(R, sunk, s);
+            fadeTo(R, 0, s);
+            const engine::Vec2 above =
+                sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
+            seq.InsertCallback(R + s, [this, above] { SetPosition(above); });
+            pos = above + engine::Vec2(0, -kCell);
+            moveTo(R + s, pos, s);
+            fadeTo(R + s, 1, s);
+            R += 2 * s;
+        }
+    }
+    flush(0.08);
+
+    // Landing bounce after the arrival; it is not part of the fall time.
+    moveTo(R, pos + engine::Vec2(0, -4), 0.1);
+    moveTo(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
+    moveTo(R + 0.2, pos, 0.1);
+    m_moveTween = seq;
+    // The arrival is kept on the scheduler itself: the refill waits exactly R seconds for it.
+    m_arriveTimer = engine::Scheduler::Current().After(R, [this] {
+        m_arriveTimer = 0;
+        // The landing sound "m_drop" plays here once the audio manager exists.
+        m_moving = false;
+    }, this);
+
+    arrayOfPoint.clear();
+    return static_cast<float>(R);
+}
+
+void BaseBox::StopMove() {
+    m_moveTween.Kill();
+    m_moveTween = {};
+    if (m_arriveTimer) engine::Scheduler::Current().Cancel(m_arriveTimer);
+    m_arriveTimer = 0;
+}
+
+void BaseBox::OnDestroy() {
+    StopMove();
+    if (m_canRecover && GameControl::gameControl) GameControl::gameControl->RecoverBoxType(m_type);
+}

@@ -1,0 +1,29 @@
+#include "board/rules/Floor.h"
+
+Floor::Floor() : engine::Node("Floor") {
+    SetSize(80, 80);
+    for (int lv = 1; lv <= 9; ++lv) sandSp.push_back("m3game/box/sand" + std::to_string(lv));
+    m_texture = Add<engine::Picture>("texture");
+    m_texture->SetSize(80, 80);
+}
+
+void Floor::Init(int type, int level) {
+    m_type = type;
+    m_level = level;
+    if (type == 2) {
+        // The spreading sand variant has a single look.
+        m_texture->SetKey("m3game/box/SPREAD_SAND");
+        m_texture->SetNativeSize();
+        m_texture->SetActive(true);
+        return;
+    }
+    SetLevel();
+}
+
+void Floor::SetLevel() {
+    if (m_type != 1) return;
+    // A level past the template's pictures keeps the last picture shown instead of reading past the list.
+    if (m_level < 1 || m_level > static_cast<int>(sandSp.size())) return;
+    m_texture->SetKey(sandSp[m_level - 1]);
+    m_texture->SetActive(true);
+}

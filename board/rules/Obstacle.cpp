@@ -1,0 +1,117 @@
+#include "board/rules/Obstacle.h"
+
+#include "engine/tween/Tween.h"
+
+namespace {
+std::string Num(int n) { return std::to_string(n); }
+}  // namespace
+
+Obstacle::Obstacle() : engine::Node("Obstacle") {
+    SetSize(80, 80);
+    m_texture = Add<engine::Picture>("texture");
+    m_texture->SetSize(80, 80);
+}
+
+void Obstacle::Show(const std::string& key, bool nativeSize) {
+    m_texture->SetKey(key);
+    m_texture->SetActive(true);
+    if (nativeSize) m_texture->SetNativeSize();
+}
+
+void Obstacle::Pulse(float peak, float up, float down) {
+    engine::DOKill(this);
+    SetScale(1);
+    engine::Sequence(this).Append(engine::DOScale(this, peak, up)).Append(engine::DOScale(this, 1.0f, down));
+}
+
+void Obstacle::Init(int type, int level) {
+    m_type = type;
+    m_level = level;
+    if (type == 2) {
+        Show("m3game/box/deng" + Num(level), true);
+    } else if (type == 1) {
+        Show("m3game/box/carton" + Num(level), false);
+    } else {
+        m_texture->SetActive(false);
+    }
+}
+
+void Obstacle::SetLevel() {
+    if (m_type == 2) {
+        Show("m3game/box/deng" + Num(m_level), true);
+    } else if (m_type == 1) {
+        Show("m3game/box/carton" + Num(m_level), false);
+        Pulse(1.3f, 0.2f, 0.1f);
+    }
+}
+
+void Obstacle::InitBreadMachine() {
+    m_kind = 2;
+    Show("m3game/box/BreadMachine", true);
+}
+
+void Obstacle::InitToyBox(int lv) {
+    m_level = lv;
+    m_kind = 3;
+    Show("m3game/box/Toybox" + Num(lv), true);
+}
+
+void Obstacle::DoToyBox() {
+    if (m_level <= 0) return;
+    Show("m3game/box/Toybox" + Num(m_level), true);
+    Pulse(1.2f, 0.2f, 0.1f);
+}
+
+void Obstacle::InitGiftBox(int lv) {
+    m_level = lv;
+    m_kind = 4;
+    Show("m3game/box/GIFT_BOX" + Num(lv), true);
+}
+
+void Obstacle::DoGiftBox() {
+    if (m_level <= 0) return;
+    Show("m3game/box/GIFT_BOX" + Num(m_level), true);
+    Pulse(1.2f, 0.15f, 0.15f);
+}
+
+void Obstacle::InitIceMachine() {
+    m_kind = 5;
+    Show("m3game/box/ice_machine", true);
+}
+
+void Obstacle::InitJewelry(int lv, int kind) {
+    m_level = lv;
+    m_kind = kind;
+    m_can = false;
+    Show("m3game/box/JEWELRY" + Num(lv), true);
+}
+
+void Obstacle::DoJewelry() {
+    if (m_level <= 0) return;
+    Show("m3game/box/JEWELRY" + Num(m_level), true);
+    Pulse(1.1f, 0.1f, 0.1f);
+}
+
+void Obstacle::InitColorCorton(int type, int lv) {
+    m_type = type;
+    m_level = lv;
+    m_kind = 7;
+    Show("m3game/box/wood/carton_" + Num(type) + "_" + Num(lv), true);
+}
+
+void Obstacle::DoColorCorton() {
+    Show("m3game/box/wood/carton_" + Num(m_type) + "_" + Num(m_level), true);
+    Pulse(1.3f, 0.2f, 0.1f);
+}
+
+void Obstacle::InitFlowerpot(int lv) {
+    m_type = 1;
+    m_level = lv;
+    m_kind = 8;
+    Show("m3game/box/SHELL" + Num(lv), true);
+}
+
+void Obstacle::DoFlowerpot() {
+    Show("m3game/box/SHELL" + Num(m_level), true);
+    Pulse(1.3f, 0.2f, 0.1f);
+}

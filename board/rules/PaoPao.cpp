@@ -1,0 +1,22 @@
+#include "board/rules/PaoPao.h"
+
+PaoPao::PaoPao() : engine::Node("PaoPao") {
+    SetSize(80, 80);
+    for (int lv = 1; lv <= 9; ++lv) paoSp.push_back("m3game/box/paopao" + std::to_string(lv));
+    m_texture = Add<engine::Picture>("texture");
+    m_texture->SetSize(80, 80);
+}
+
+void PaoPao::Init(int type, int level) {
+    m_type = type;
+    m_level = level;
+    SetLevel();
+}
+
+void PaoPao::SetLevel() {
+    if (m_type != 1) return;
+    // A level past the template's pictures keeps the last picture shown instead of reading past the list.
+    if (m_level < 1 || m_level > static_cast<int>(paoSp.size())) return;
+    m_texture->SetKey(paoSp[m_level - 1]);
+    m_texture->SetActive(true);
+}
