@@ -133,11 +133,18 @@ std::map<std::string, std::string> SvgRootAttributes(const std::string& text) {
     std::map<std::string, std::string> attrs;
     size_t pos = 0;
     for (;;) {
-        pos = text.find("<svg", pos);
+        pos = text.find('<', pos);
         if (pos == std::string::npos) return attrs;
+        if (text.compare(pos, 4, "<!--") == 0) {  // a commented-out tag is not the root
+            pos = text.find("-->", pos + 4);
+            if (pos == std::string::npos) return attrs;
+            continue;
+        }
         char next = pos + 4 < text.size() ? text[pos + 4] : '\0';
-        if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>' || next == '/') break;
-        pos += 4;
+        if (text.compare(pos, 4, "<svg") == 0 &&
+            (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>' || next == '/'))
+            break;
+        ++pos;
     }
     size_t i = pos + 4;
     auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':'; };

@@ -181,7 +181,7 @@ public:
         if (j->contains("prefab")) Fail(file->string(), "", "the root of a layout cannot be a nested \"prefab\"");
         const std::string name =
             j->contains("name") ? Fields{*j, file->string(), LastComponent(path)}.String("name") : LastComponent(path);
-        if (!root) root = MakeOfType(*j, file->string(), name);
+        if (!root) root = MakeOfType(*j, file->string(), name, name);
         else if (j->contains("type")) {
             Fields f{*j, file->string(), name};
             std::string type = f.String("type");
@@ -199,10 +199,10 @@ private:
     // (prefab path, layout file) of the prefabs being built, outermost first.
     std::vector<std::pair<std::string, std::string>> stack_;
 
-    std::unique_ptr<Node> MakeOfType(const json& j, const std::string& file, const std::string& path) {
+    std::unique_ptr<Node> MakeOfType(const json& j, const std::string& file, const std::string& path,
+                                     const std::string& name) {
         Fields f{j, file, path};
         const std::string type = f.Has("type") ? f.String("type") : "Node";
-        const std::string name = LastComponent(path);
         if (type == "Node") return std::make_unique<Node>(name);
         if (type == "Picture") return std::make_unique<Picture>(name);
         if (type == "Label") return std::make_unique<Label>(name);
@@ -215,10 +215,11 @@ private:
     std::unique_ptr<Node> BuildChild(const json& j, const std::string& file, const std::string& parentPath,
                                      int depth) {
         if (!j.is_object()) Fail(file, parentPath, "every entry of \"children\" must be an object");
-        Fields f{j, file, parentPath};
         std::string name;
-        if (f.Has("name")) name = f.String("name");
+        if (j.contains("name")) name = Fields{j, file, parentPath}.String("name");
         const std::string path = parentPath + "/" + (name.empty() ? "?" : name);
+        Fields f{j, file, path};
+        if (name.find('/') != std::string::npos) Fail(file, path, "a \"name\" cannot contain '/'");
         if (depth > kMaxNodeDepth) Fail(file, path, "nodes nested too deeply");
         std::unique_ptr<Node> node;
         if (f.Has("prefab")) {
@@ -227,7 +228,7 @@ private:
             if (!name.empty()) node->SetName(name);
         } else {
             if (name.empty()) Fail(file, parentPath, "a child without a \"name\"");
-            node = MakeOfType(j, file, path);
+            node = MakeOfType(j, file, path, name);
         }
         Apply(*node, j, file, path, depth);
         return node;
