@@ -26,6 +26,8 @@ App* g_current = nullptr;
 constexpr int kMaxIdleWaitMs = 1000;
 // Frame time while something animates, when vsync does not pace the loop (Xvfb, software renderer).
 constexpr Uint64 kFrameMicros = 16667;
+// How long a headless run without a deadline lets repeating calls alone run before it calls the game idle.
+constexpr Micros kHeadlessIdleMicros = 5000000;
 // Longest real time one frame may advance the game (after a stall the game slows rather than jumps).
 constexpr Micros kMaxFrameMicros = 1000000;
 
@@ -297,15 +299,26 @@ int App::RunHeadless() {
     if (config_.onStart) config_.onStart(*this);
     if (!quit_ && !StartFirstScene()) return 2;
     Scheduler& sched = Scheduler::Current();
+    SceneManager& sm = SceneManager::Instance();
     const std::optional<double> deadline = Deadline();
     const std::optional<Micros> end = deadline ? std::optional<Micros>(ToMicros(*deadline)) : std::nullopt;
+    // Without a deadline the run ends once only repeating calls (countdowns, frame counters) have run for a while
+    // with no one-shot call pending and no scene change: nothing is going to happen that they do not repeat.
+    Micros lastBusy = sched.Now();
+    int loads = sm.LoadCount();
     while (!quit_) {
         std::optional<Micros> next = sched.NextDue();
         if (end && (!next || *next > *end)) break;
-        // Without a deadline the run ends when only repeating calls are left (unless someone holds it open).
-        if (!end && (!next || (sched.PendingOneShots() == 0 && holds_ == 0))) break;
+        if (!end) {
+            if (!next) break;
+            if (sched.PendingOneShots() == 0 && holds_ == 0 && *next > lastBusy + kHeadlessIdleMicros) break;
+        }
         sched.Step();
         AfterCallbacks();
+        if (sched.PendingOneShots() > 0 || sm.LoadCount() != loads || holds_ > 0) {
+            lastBusy = sched.Now();
+            loads = sm.LoadCount();
+        }
     }
     if (quit_) return exitCode_;
     if (end) {

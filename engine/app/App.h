@@ -57,7 +57,7 @@ public:
     static App* Current();
 
     // Sets everything up, runs until Quit, the window closes, --run-for or the screenshot ends it, or a headless
-    // run has nothing left to do; returns the exit code.
+    // run is idle (no one-shot call pending, no scene change, for 5 virtual seconds); returns the exit code.
     int Run();
     // Ends the loop after the current callback.
     void Quit(int exitCode = 0);
