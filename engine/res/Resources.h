@@ -16,8 +16,9 @@ namespace engine {
 
 class Resources {
 public:
-    // The resources folder in use: set by SetRoot, else $SWAPNEST_RESOURCES, else the folder beside the
-    // executable's "resources", else the source tree's.
+    // The resources folder in use: set by SetRoot, else $SWAPNEST_RESOURCES, else the first "resources" folder
+    // beside the executable or up to three folders above it (a build folder inside the source tree), else the
+    // working folder's. SetRoot({}) goes back to that search.
     static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);
 

@@ -50,7 +50,8 @@ public:
         return raw;
     }
     // Moves this node under `newParent` (as its last child), keeping its local values. A parentless node must
-    // have been made with new; Detach() takes a node out of the tree.
+    // have been made with new; Detach() takes a node out of the tree. Moving a node under its own descendant is
+    // refused (logged).
     void SetParent(Node* newParent);
     // Removes this node from its parent and hands it over (nullptr for a root).
     std::unique_ptr<Node> Detach();
