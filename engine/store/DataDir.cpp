@@ -1,18 +1,21 @@
 #include "engine/store/DataDir.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 namespace engine {
 namespace {
-std::filesystem::path& Chosen() {
-    static std::filesystem::path p;
-    return p;
-}
-// Whether Chosen() was created already: resource lookups ask for the folder often, so it is made once.
-bool& Made() {
-    static bool m = false;
-    return m;
+// Simulator threads read resources (and so this folder) at the same time; the choice is guarded.
+struct Choice {
+    std::mutex mutex;
+    std::filesystem::path dir;
+    // Whether `dir` was created already: resource lookups ask for the folder often, so it is made once.
+    bool made = false;
+};
+Choice& C() {
+    static Choice c;
+    return c;
 }
 std::filesystem::path DefaultDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "swapnest";
@@ -23,18 +26,22 @@ std::filesystem::path DefaultDir() {
 }  // namespace
 
 std::filesystem::path DataDir() {
-    if (Chosen().empty()) Chosen() = DefaultDir();
-    if (!Made()) {
+    Choice& c = C();
+    std::lock_guard lock(c.mutex);
+    if (c.dir.empty()) c.dir = DefaultDir();
+    if (!c.made) {
         std::error_code ec;
-        std::filesystem::create_directories(Chosen(), ec);
-        Made() = !ec;
+        std::filesystem::create_directories(c.dir, ec);
+        c.made = !ec;
     }
-    return Chosen();
+    return c.dir;
 }
 
 void SetDataDir(const std::filesystem::path& dir) {
-    Chosen() = dir;
-    Made() = false;
+    Choice& c = C();
+    std::lock_guard lock(c.mutex);
+    c.dir = dir;
+    c.made = false;
 }
 
 }  // namespace engine
