@@ -153,18 +153,23 @@ void Scheduler::RunForMicros(Micros delta) { RunUntil(clock_.Now() + std::max<Mi
 
 bool Scheduler::RunUntilIdle(double limitSeconds) {
     const Micros limit = clock_.Now() + ToMicros(limitSeconds);
-    while (liveOneShots_ > 0) {
-        // Skip cancelled heap entries.
-        while (!queue_.empty() && !live_.count(queue_.top().id)) queue_.pop();
-        if (queue_.empty() || queue_.top().due > limit) {
-            clock_.AdvanceTo(limit);
-            return false;
+    for (;;) {
+        while (liveOneShots_ > 0) {
+            // Skip cancelled heap entries.
+            while (!queue_.empty() && !live_.count(queue_.top().id)) queue_.pop();
+            if (queue_.empty() || queue_.top().due > limit) {
+                clock_.AdvanceTo(limit);
+                return false;
+            }
+            Entry e = queue_.top();
+            queue_.pop();
+            RunOne(e);
         }
-        Entry e = queue_.top();
-        queue_.pop();
-        RunOne(e);
+        // Finish the instant the clock stopped at: a repeating call due now (queued after the last one-shot) must
+        // not be left behind while Now() already reads its time.
+        RunUntil(clock_.Now());
+        if (liveOneShots_ == 0) return true;
     }
-    return true;
 }
 
 void Scheduler::Reset() {

@@ -1,0 +1,108 @@
+// The scheduler: order of calls due together, cancellation by id, owner and name, repeating calls, idle runs
+// and the time scale.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/time/Scheduler.h"
+
+namespace engine {
+namespace {
+
+TEST(SchedulerTest, CallsDueTogetherRunInSchedulingOrder) {
+    Scheduler s;
+    std::vector<std::string> log;
+    s.After(0.1, [&] {
+        log.push_back("a");
+        s.After(0, [&] { log.push_back("a+0"); });  // same instant, but after everything already queued
+    });
+    s.After(0.1, [&] { log.push_back("b"); });
+    s.AfterMicros(100000, [&] { log.push_back("c"); });
+    s.After(0.06 * 1 + 0.04, [&] { log.push_back("d"); });  // rounds to the same microsecond
+    s.After(0.05, [&] { log.push_back("early"); });
+    s.RunFor(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"early", "a", "b", "c", "d", "a+0"}));
+    EXPECT_EQ(s.Now(), 100000);
+}
+
+TEST(SchedulerTest, CancelByIdOwnerAndFromInsideACall) {
+    Scheduler s;
+    int mine = 0, theirs = 0, late = 0;
+    int ownerA = 0, ownerB = 0;
+    s.After(0.1, [&] { ++mine; }, &ownerA);
+    s.Every(0.1, [&] { ++mine; }, &ownerA);
+    s.After(0.1, [&] { ++theirs; }, &ownerB);
+    TimerId one = s.After(0.2, [&] { ++theirs; }, &ownerB);
+    TimerId victim = 0;
+    s.After(0.3, [&] { s.Cancel(victim); });
+    victim = s.After(0.3, [&] { ++late; });  // due at the same instant, cancelled before its turn
+    s.CancelOwner(&ownerA);
+    EXPECT_TRUE(s.Cancel(one));
+    EXPECT_FALSE(s.Cancel(one));
+    EXPECT_FALSE(s.IsPending(one));
+    s.RunFor(1);
+    EXPECT_EQ(mine, 0);
+    EXPECT_EQ(theirs, 1);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(s.PendingCount(), 0u);
+}
+
+TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
+    Scheduler s;
+    int a = 0, b = 0;
+    std::vector<std::string> ran;
+    s.Invoke(&a, "Next", 0.5, [&] { ran.push_back("a.Next"); });
+    s.Invoke(&a, "Other", 0.5, [&] { ran.push_back("a.Other"); });
+    s.Invoke(&b, "Next", 0.5, [&] { ran.push_back("b.Next"); });
+    s.InvokeRepeating(&a, "Next", 0.1, 0.1, [&] { ran.push_back("a.Next repeating"); });
+    EXPECT_TRUE(s.IsInvoking(&a, "Next"));
+    s.CancelInvoke(&a, "Next");
+    EXPECT_FALSE(s.IsInvoking(&a, "Next"));
+    EXPECT_TRUE(s.IsInvoking(&b, "Next"));
+    s.RunFor(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"a.Other", "b.Next"}));
+}
+
+TEST(SchedulerTest, RepeatingCallsAndIdleRuns) {
+    Scheduler s;
+    std::vector<Micros> every, invoked, firstSoon;
+    s.Every(0.25, [&] { every.push_back(s.Now()); });  // first after one interval
+    s.InvokeRepeating(nullptr, "tick", 0, 1.0, [&] { invoked.push_back(s.Now()); });
+    s.Every(0.5, [&] { firstSoon.push_back(s.Now()); }, nullptr, 0.1);
+    // Only repeating calls are pending: that is idle already.
+    EXPECT_TRUE(s.RunUntilIdle());
+    EXPECT_EQ(s.Now(), 0);
+    EXPECT_EQ(s.PendingOneShots(), 0u);
+    bool ran = false;
+    s.After(1.0, [&] { ran = true; });
+    EXPECT_TRUE(s.RunUntilIdle());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(s.Now(), 1000000);
+    EXPECT_EQ(every, (std::vector<Micros>{250000, 500000, 750000, 1000000}));
+    EXPECT_EQ(invoked, (std::vector<Micros>{0, 1000000}));
+    EXPECT_EQ(firstSoon, (std::vector<Micros>{100000, 600000}));
+    // A one-shot beyond the limit stops the run at the limit.
+    s.After(100, [] {});
+    EXPECT_FALSE(s.RunUntilIdle(10));
+    EXPECT_EQ(s.Now(), 11000000);
+}
+
+TEST(SchedulerTest, TimeScaleStretchesFrames) {
+    Scheduler s;
+    int ran = 0;
+    s.After(0.5, [&] { ++ran; });
+    s.SetTimeScale(0.5);
+    s.Tick(999999);  // half of it, with the odd half microsecond carried into the next frame
+    EXPECT_EQ(s.Now(), 499999);
+    EXPECT_EQ(ran, 0);
+    s.Tick(1);
+    EXPECT_EQ(s.Now(), 500000);
+    EXPECT_EQ(ran, 1);
+    s.SetTimeScale(0);
+    s.Tick(1000000);
+    EXPECT_EQ(s.Now(), 500000);
+}
+
+}  // namespace
+}  // namespace engine
