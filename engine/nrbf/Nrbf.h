@@ -15,7 +15,7 @@ namespace engine::nrbf {
 
 // Raised for every malformed, truncated or unsupported stream, and for graphs that cannot be written.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -74,8 +74,8 @@ struct MemberInfo {
 // The metadata of a class record, shared by every object that reuses it through ClassWithId.
 struct ClassMeta {
     std::string name;
-    int32_t library = -1;   // index into Graph::libraries; -1 for system (mscorlib) classes
-    bool hasTypes = true;   // written with member type information
+    int32_t library = -1;  // index into Graph::libraries; -1 for system (mscorlib) classes
+    bool hasTypes = true;  // written with member type information
     std::vector<MemberInfo> members;
 
     // Position of the member called `member`, or -1.

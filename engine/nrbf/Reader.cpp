@@ -48,7 +48,7 @@ bool ValidUtf8(const uint8_t* s, size_t n) {
 }
 
 class Reader {
-public:
+  public:
     Reader(Graph& g, std::span<const uint8_t> bytes, const ReadLimits& limits)
         : g_(g), begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), limits_(limits) {}
 
@@ -86,7 +86,7 @@ public:
         g_.root = root->second;
     }
 
-private:
+  private:
     struct Pending {
         uint32_t value;
         int32_t id;
@@ -145,13 +145,16 @@ private:
             case BinaryArray:
             case ArraySinglePrimitive:
             case ArraySingleObject:
-            case ArraySingleString: return true;
-            default: return false;
+            case ArraySingleString:
+                return true;
+            default:
+                return false;
         }
     }
 
     void ReadHeader() {
-        if (U8("header") != SerializedStreamHeader) Fail("the stream does not start with a serialization header");
+        if (U8("header") != SerializedStreamHeader)
+            Fail("the stream does not start with a serialization header");
         rootId_ = I32("header");
         g_.headerId = I32("header");
         const int32_t major = I32("header");
@@ -172,7 +175,8 @@ private:
 
     int32_t LibraryIndex(int32_t id) {
         auto it = libraries_.find(id);
-        if (it == libraries_.end()) Fail("library id " + std::to_string(id) + " is used before it is declared");
+        if (it == libraries_.end())
+            Fail("library id " + std::to_string(id) + " is used before it is declared");
         return it->second;
     }
 
@@ -193,29 +197,46 @@ private:
         v.kind = ValueKind::Primitive;
         v.type = t;
         switch (t) {
-            case PrimitiveType::Boolean: v.bits = U8("Boolean") != 0 ? 1 : 0; break;
-            case PrimitiveType::Byte: v.bits = U8("Byte"); break;
-            case PrimitiveType::SByte: v.bits = static_cast<uint64_t>(static_cast<int8_t>(U8("SByte"))); break;
+            case PrimitiveType::Boolean:
+                v.bits = U8("Boolean") != 0 ? 1 : 0;
+                break;
+            case PrimitiveType::Byte:
+                v.bits = U8("Byte");
+                break;
+            case PrimitiveType::SByte:
+                v.bits = static_cast<uint64_t>(static_cast<int8_t>(U8("SByte")));
+                break;
             case PrimitiveType::Int16:
                 v.bits = static_cast<uint64_t>(static_cast<int16_t>(Fixed(2, "Int16")));
                 break;
             case PrimitiveType::Int32:
                 v.bits = static_cast<uint64_t>(static_cast<int32_t>(Fixed(4, "Int32")));
                 break;
-            case PrimitiveType::UInt16: v.bits = Fixed(2, "UInt16"); break;
-            case PrimitiveType::UInt32: v.bits = Fixed(4, "UInt32"); break;
-            case PrimitiveType::Single: v.bits = Fixed(4, "Single"); break;
+            case PrimitiveType::UInt16:
+                v.bits = Fixed(2, "UInt16");
+                break;
+            case PrimitiveType::UInt32:
+                v.bits = Fixed(4, "UInt32");
+                break;
+            case PrimitiveType::Single:
+                v.bits = Fixed(4, "Single");
+                break;
             case PrimitiveType::Int64:
             case PrimitiveType::UInt64:
             case PrimitiveType::Double:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime: v.bits = Fixed(8, "primitive"); break;
-            case PrimitiveType::Char: v.bits = Utf8Char(); break;
+            case PrimitiveType::DateTime:
+                v.bits = Fixed(8, "primitive");
+                break;
+            case PrimitiveType::Char:
+                v.bits = Utf8Char();
+                break;
             case PrimitiveType::Decimal:
                 v.bits = g_.decimals.size();
                 g_.decimals.emplace_back(Lps("Decimal"));
                 break;
-            default: Fail("invalid primitive type");
+            default:
+                Fail("invalid primitive type");
         }
         return v;
     }
@@ -223,7 +244,11 @@ private:
     uint32_t Utf8Char() {
         Need(1, "Char");
         const uint8_t c = *p_;
-        const size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        const size_t len = c < 0x80             ? 1
+                           : (c & 0xE0) == 0xC0 ? 2
+                           : (c & 0xF0) == 0xE0 ? 3
+                           : (c & 0xF8) == 0xF0 ? 4
+                                                : 0;
         if (len == 0 || len > Left() || !ValidUtf8(p_, len)) Fail("invalid UTF-8 Char");
         uint32_t cp = len == 1 ? c : c & (0x7F >> len);
         for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p_[k] & 0x3F);
@@ -236,13 +261,18 @@ private:
         t.type = bt;
         switch (bt) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: t.primitive = PrimitiveCode("member type"); break;
-            case BinaryType::SystemClass: t.className = Lps("class type name"); break;
+            case BinaryType::PrimitiveArray:
+                t.primitive = PrimitiveCode("member type");
+                break;
+            case BinaryType::SystemClass:
+                t.className = Lps("class type name");
+                break;
             case BinaryType::Class:
                 t.className = Lps("class type name");
                 t.library = LibraryIndex(I32("class type library"));
                 break;
-            default: break;
+            default:
+                break;
         }
         return t;
     }
@@ -262,7 +292,8 @@ private:
                 const int32_t id = I32("object id");
                 const int32_t metaId = I32("metadata id");
                 auto it = metaById_.find(metaId);
-                if (it == metaById_.end()) Fail("ClassWithId names unknown metadata " + std::to_string(metaId));
+                if (it == metaById_.end())
+                    Fail("ClassWithId names unknown metadata " + std::to_string(metaId));
                 node = g_.AddClass(it->second);
                 DefineObject(id, node);
                 break;
@@ -299,11 +330,16 @@ private:
                 DefineObject(id, node);
                 break;
             }
-            case BinaryArray: node = ReadBinaryArray(); break;
+            case BinaryArray:
+                node = ReadBinaryArray();
+                break;
             case ArraySinglePrimitive:
             case ArraySingleObject:
-            case ArraySingleString: node = ReadSingleArray(rt); break;
-            default: Fail("record type " + std::to_string(rt) + " is not an object");
+            case ArraySingleString:
+                node = ReadSingleArray(rt);
+                break;
+            default:
+                Fail("record type " + std::to_string(rt) + " is not an object");
         }
         g_.nodes[node].inlined = inlined || g_.nodes[node].kind == NodeKind::String;
         if (g_.nodes[node].kind == NodeKind::Class) ReadMembers(node);
@@ -333,8 +369,12 @@ private:
         for (;;) {
             const uint8_t rt = U8("value record");
             switch (rt) {
-                case BinaryLibrary: ReadLibrary(); continue;
-                case ObjectNull: g_.values[at] = Value::Null(); return 1;
+                case BinaryLibrary:
+                    ReadLibrary();
+                    continue;
+                case ObjectNull:
+                    g_.values[at] = Value::Null();
+                    return 1;
                 case ObjectNullMultiple256:
                 case ObjectNullMultiple: {
                     if (!inArray) Fail("a run of nulls outside an array");
@@ -355,9 +395,11 @@ private:
                     g_.values[at] = Primitive(t);
                     return 1;
                 }
-                case MessageEnd: Fail("MessageEnd inside an object");
+                case MessageEnd:
+                    Fail("MessageEnd inside an object");
                 default: {
-                    if (!IsObjectRecord(rt)) Fail("record type " + std::to_string(rt) + " cannot hold a value");
+                    if (!IsObjectRecord(rt))
+                        Fail("record type " + std::to_string(rt) + " cannot hold a value");
                     const uint32_t node = ReadObject(rt, true);
                     g_.values[at] = Value::Ref(node);
                     return 1;
@@ -441,7 +483,8 @@ private:
             total *= static_cast<uint64_t>(len);
             if (total > 0xFFFFFFFFull) Fail("array holds too many elements");
         }
-        if (info.arrayType == BinaryArrayType::SingleOffset || info.arrayType == BinaryArrayType::JaggedOffset ||
+        if (info.arrayType == BinaryArrayType::SingleOffset ||
+            info.arrayType == BinaryArrayType::JaggedOffset ||
             info.arrayType == BinaryArrayType::RectangularOffset) {
             for (int32_t r = 0; r < rank; ++r) info.lowerBounds.push_back(I32("array lower bound"));
         }
@@ -480,7 +523,8 @@ Graph Read(std::span<const uint8_t> bytes, const ReadLimits& limits) {
 }
 
 Graph Read(std::string_view bytes, const ReadLimits& limits) {
-    return Read(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), limits);
+    return Read(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                limits);
 }
 
 }  // namespace engine::nrbf

@@ -15,7 +15,7 @@ using namespace wire;
 constexpr int kMaxInlineDepth = 48;
 
 class Writer {
-public:
+  public:
     Writer(std::string& out, const Graph& g)
         : out_(out),
           g_(g),
@@ -37,7 +37,7 @@ public:
         Byte(MessageEnd);
     }
 
-private:
+  private:
     void Byte(uint8_t b) { out_.push_back(static_cast<char>(b)); }
     void Fixed(uint64_t v, int size) {
         char buf[8];
@@ -84,13 +84,18 @@ private:
     void TypeInfo(const TypeSpec& t) {
         switch (t.type) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: Byte(static_cast<uint8_t>(t.primitive)); break;
-            case BinaryType::SystemClass: Lps(t.className); break;
+            case BinaryType::PrimitiveArray:
+                Byte(static_cast<uint8_t>(t.primitive));
+                break;
+            case BinaryType::SystemClass:
+                Lps(t.className);
+                break;
             case BinaryType::Class:
                 Lps(t.className);
                 I32(LibraryId(t.library));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -99,7 +104,9 @@ private:
             throw Error(std::string("NRBF write: ") + where + " must hold a primitive of its declared type");
         }
         switch (t) {
-            case PrimitiveType::Char: Utf8(static_cast<uint32_t>(v.bits)); break;
+            case PrimitiveType::Char:
+                Utf8(static_cast<uint32_t>(v.bits));
+                break;
             case PrimitiveType::Decimal:
                 if (v.bits >= g_.decimals.size()) throw Error("NRBF write: Decimal index out of range");
                 Lps(g_.decimals[v.bits]);
@@ -138,8 +145,12 @@ private:
                 I32(ids_[node]);
                 Lps(g_.Text(node));
                 break;
-            case NodeKind::Class: WriteClass(node, depth); break;
-            case NodeKind::Array: WriteArray(node, depth); break;
+            case NodeKind::Class:
+                WriteClass(node, depth);
+                break;
+            case NodeKind::Array:
+                WriteArray(node, depth);
+                break;
         }
     }
 
@@ -147,7 +158,8 @@ private:
         const Node& n = g_.nodes[node];
         if (n.info >= g_.metas.size()) throw Error("NRBF write: class metadata index out of range");
         const ClassMeta& meta = g_.metas[n.info];
-        if (n.count != meta.members.size()) throw Error("NRBF write: class " + meta.name + " has the wrong member count");
+        if (n.count != meta.members.size())
+            throw Error("NRBF write: class " + meta.name + " has the wrong member count");
         int32_t& metaId = metaIds_[n.info];
         if (metaId != 0) {
             Byte(ClassWithId);
@@ -221,7 +233,8 @@ private:
         }
         const Value* values = g_.values.data() + n.first;
         if (a.element.type == BinaryType::Primitive) {
-            for (uint32_t i = 0; i < n.count; ++i) Primitive(values[i], a.element.primitive, "a primitive array");
+            for (uint32_t i = 0; i < n.count; ++i)
+                Primitive(values[i], a.element.primitive, "a primitive array");
             return;
         }
         uint32_t i = 0;
@@ -248,13 +261,16 @@ private:
 
     void WriteValue(const Value& v, int depth) {
         switch (v.kind) {
-            case ValueKind::Null: Byte(ObjectNull); return;
+            case ValueKind::Null:
+                Byte(ObjectNull);
+                return;
             case ValueKind::Primitive:
                 Byte(MemberPrimitiveTyped);
                 Byte(static_cast<uint8_t>(v.type));
                 Primitive(v, v.type, "a boxed primitive");
                 return;
-            case ValueKind::Object: break;
+            case ValueKind::Object:
+                break;
         }
         if (v.node >= g_.nodes.size()) throw Error("NRBF write: reference to a node out of range");
         const Node& n = g_.nodes[v.node];
@@ -283,7 +299,9 @@ private:
 
 }  // namespace
 
-void WriteInto(std::string& out, const Graph& graph) { Writer(out, graph).Run(); }
+void WriteInto(std::string& out, const Graph& graph) {
+    Writer(out, graph).Run();
+}
 
 std::string Write(const Graph& graph) {
     std::string out;
