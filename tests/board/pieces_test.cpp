@@ -1,0 +1,226 @@
+// Pieces: initialisers, specials, coats, the colour bag on destruction, and the fall durations.
+#include <gtest/gtest.h>
+
+#include "LevelFixture.h"
+#include "board/BaseBox.h"
+#include "board/GameControl.h"
+
+using boardfx::BoardTest;
+
+namespace {
+
+class Pieces : public BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        gc = std::make_unique<GameControl>();
+        gc->Row_InMap = gc->Col_InMap = 9;
+        GameControl::gameControl = gc.get();
+    }
+    BaseBox* NewBox() { return gc->m_boxLayer->Add<BaseBox>(); }
+};
+
+}  // namespace
+
+TEST_F(Pieces, InitTypeGivesColoursBalloonsBottlesAndSpecials) {
+    struct Case {
+        int t, sp;
+        int type, kind;
+        SpecialType special;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {3, 0, 3, 0, SpecialType::No_Clear, "m3game/box/box3"},
+        {4, 1, -1, 0, SpecialType::Row_Clear, "m3game/box/box_row"},
+        {6, 5, -1, 0, SpecialType::Fly_Clear, "m3game/box/box_fly"},
+        {1, 3, -1, 0, SpecialType::Area_Clear, "m3game/box/box_bomb"},
+        {8, 1, 8, 0, SpecialType::No_Clear, "m3game/box/box_pingzi"},  // a bottle never turns special
+        {7, 2, 7, 1, SpecialType::No_Clear, "m3game/box/box_qiu"},
+        {-1, 5, -1, 0, SpecialType::Fly_Clear, "m3game/box/box_fly"},  // the colourless flier
+    };
+    for (const Case& k : cases) {
+        BaseBox* b = NewBox();
+        b->InitType(2, 5, k.t, k.sp);
+        EXPECT_EQ(b->m_row, 2);
+        EXPECT_EQ(b->m_col, 5);
+        EXPECT_EQ(b->m_type, k.type) << k.t << "/" << k.sp;
+        EXPECT_EQ(b->m_kind, k.kind) << k.t << "/" << k.sp;
+        EXPECT_EQ(b->m_specialType, k.special) << k.t << "/" << k.sp;
+        EXPECT_EQ(b->m_texture->Key(), k.picture) << k.t << "/" << k.sp;
+        EXPECT_FALSE(b->m_canRecover);
+    }
+}
+
+TEST_F(Pieces, SpecialsShowTheirPictureAndIdleAnimation) {
+    const std::pair<SpecialType, const char*> idle[] = {{SpecialType::Row_Clear, "line_row"},
+                                                        {SpecialType::Col_Clear, "line_col"},
+                                                        {SpecialType::Color_Clear, "color_idle"}};
+    for (auto [sp, anim] : idle) {
+        BaseBox* b = NewBox();
+        b->InitType(0, 0, 2, 0);
+        b->SetFestivalImage(true);
+        b->SetSpecial(sp);
+        EXPECT_EQ(b->m_type, -1);
+        EXPECT_EQ(b->m_animation, anim);
+        EXPECT_FALSE(b->isFestival) << "the festival badge goes when a piece turns special";
+        EXPECT_FALSE(b->festivalObj->ActiveSelf());
+    }
+}
+
+TEST_F(Pieces, BlockerPiecesAndTheirLevelPictures) {
+    BaseBox* jelly = NewBox();
+    jelly->InitJelly(1, 1, 3);
+    EXPECT_EQ(jelly->m_kind, 2);
+    EXPECT_EQ(jelly->m_type, 8);
+    EXPECT_EQ(jelly->m_texture->Key(), "m3game/box/fens3");
+    jelly->m_level = 2;
+    jelly->SetJelly();
+    EXPECT_EQ(jelly->m_texture->Key(), "m3game/box/fens2");
+    jelly->m_level = 0;
+    jelly->SetJelly();
+    EXPECT_EQ(jelly->m_texture->Key(), "m3game/box/fens2") << "level 0 keeps the last picture";
+
+    BaseBox* stone = NewBox();
+    stone->InitStone(0, 0, 2, 3);
+    EXPECT_EQ(stone->m_kind, 7);
+    EXPECT_EQ(stone->m_texture->Key(), "m3game/box/caom3");
+    stone->m_type = 1;
+    stone->m_level = 1;
+    stone->SetStone();
+    EXPECT_EQ(stone->m_texture->Key(), "m3game/box/stone1");
+
+    BaseBox* bomb = NewBox();
+    bomb->InitTimeBomb(0, 0, 4);
+    EXPECT_EQ(bomb->m_kind, 5);
+    EXPECT_EQ(bomb->m_type, 4);
+    EXPECT_EQ(bomb->m_level, 9);
+    EXPECT_EQ(bomb->m_texture->Key(), "m3game/box/bomb_4");
+    ASSERT_NE(bomb->numTxt, nullptr);
+    EXPECT_EQ(bomb->numTxt->Key(), "m3game/num/9");
+    bomb->m_level = 5;
+    bomb->SetTimeBomb();
+    EXPECT_EQ(bomb->numTxt->Key(), "m3game/num/5");
+    EXPECT_FLOAT_EQ(bomb->numTxt->Scale().x, 1.2f);
+
+    const std::tuple<void (BaseBox::*)(int, int, int), int, const char*> layered[] = {
+        {&BaseBox::InitGrassBag, 4, "m3game/box/JAM_BAG2"}, {&BaseBox::InitGuojiang, 8, "m3game/box/guojiang2"}};
+    for (auto [init, kind, key] : layered) {
+        BaseBox* b = NewBox();
+        (b->*init)(3, 4, 2);
+        EXPECT_EQ(b->m_kind, kind);
+        EXPECT_EQ(b->m_type, 8);
+        EXPECT_EQ(b->m_level, 2);
+        EXPECT_EQ(b->m_texture->Key(), key);
+    }
+    BaseBox* duck = NewBox();
+    duck->InitDuck(0, 0);
+    EXPECT_EQ(duck->m_kind, 6);
+    BaseBox* soup = NewBox();
+    soup->InitSoup(0, 0);
+    EXPECT_EQ(soup->m_kind, 3);
+    EXPECT_EQ(soup->m_texture->Key(), "m3game/box/DIAMOND");
+}
+
+TEST_F(Pieces, CoatsShowAndHide) {
+    BaseBox* b = NewBox();
+    b->InitType(0, 0, 2, 0);
+    EXPECT_FALSE(b->m_rubber->ActiveSelf());
+    b->SetIce(2);
+    EXPECT_EQ(b->iceLv, 2);
+    EXPECT_TRUE(b->m_rubber->ActiveSelf());
+    EXPECT_EQ(b->m_rubber->Key(), "m3game/box/obj_ice_2");
+    b->iceLv = 0;  // the hit lowered the counter first
+    b->SetIce(0);
+    EXPECT_FALSE(b->m_rubber->ActiveSelf());
+    b->SetRubber(3);
+    EXPECT_EQ(b->rubberLv, 3);
+    EXPECT_EQ(b->m_rubber->Key(), "m3game/box/ICE3");
+    b->SetBubble();
+    EXPECT_TRUE(b->m_isBubble);
+    EXPECT_EQ(b->m_rubber->Key(), "m3game/box/bubble1");
+
+    b->ColorShare();
+    EXPECT_EQ(b->m_texture->Key(), "m3game/box/box2_1");
+    EXPECT_EQ(b->m_animation, "color_share");
+}
+
+TEST_F(Pieces, OnlyPiecesDrawnFromTheBagGiveTheirTypeBack) {
+    gc->m_creators = {{3, 1}};
+    BaseBox* random = NewBox();
+    random->InitRandom(0, 0);
+    EXPECT_EQ(random->m_type, 3);
+    EXPECT_TRUE(random->m_canRecover);
+    const size_t before = gc->m_showList.size();
+    random->Destroy();
+    EXPECT_EQ(gc->m_showList.size(), before + 1);
+    EXPECT_EQ(gc->m_showList.back(), 3);
+
+    BaseBox* planned = NewBox();
+    planned->InitType(0, 0, 3, 0);
+    planned->Destroy();
+    EXPECT_EQ(gc->m_showList.size(), before + 1);
+
+    BaseBox* turned = NewBox();
+    turned->InitRandom(0, 0);
+    turned->SetSpecial(SpecialType::Col_Clear);
+    const size_t mid = gc->m_showList.size();
+    turned->Destroy();
+    EXPECT_EQ(gc->m_showList.size(), mid) << "a special's type -1 never goes into the bag";
+}
+
+TEST_F(Pieces, FallDurations) {
+    using P = engine::Vec2;
+    struct Case {
+        const char* what;
+        std::vector<P> path;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"three cells straight down", {P(0, -1), P(0, -1), P(0, -1)}, 0.371f},
+        {"two down, a slide, one down", {P(0, -1), P(0, -1), P(1, -1), P(0, -1)}, 0.52f},
+        {"a wait, then one cell", {P(0, 0), P(0, -1)}, 0.32f},
+        {"no path", {}, 0.0f},
+        {"a slide first", {P(-1, -1), P(0, -1)}, 0.13f + 0.2f},
+        {"one down, then a portal", {P(0, -1), P(3, 4)}, 0.2f + 2 * 0.09f},
+        {"two waits, two down", {P(0, 0), P(0, 0), P(0, -1), P(0, -1)}, 0.24f + 0.29f},
+    };
+    for (const Case& k : cases) {
+        BaseBox* b = NewBox();
+        b->InitType(0, 5, 1, 0);
+        b->arrayOfPoint = k.path;
+        EXPECT_NEAR(b->Move(), k.seconds, 1e-6) << k.what;
+        EXPECT_TRUE(b->arrayOfPoint.empty());
+    }
+}
+
+TEST_F(Pieces, APieceMovesUntilItArrivesAndThenLandsOnItsCell) {
+    BaseBox* b = NewBox();
+    b->InitType(4, 6, 2, 0);
+    b->SetPosition(gc->GetPoint(4, 9).xy());
+    b->SetActive(false);  // new pieces start hidden above their first cell
+    b->SetGroupAlpha(0);
+    b->arrayOfPoint = {engine::Vec2(0, -1), engine::Vec2(0, -1), engine::Vec2(0, -1)};
+    const float r = b->Move();
+    EXPECT_TRUE(b->m_moving);
+    engine::Scheduler::Current().RunFor(0.01);
+    EXPECT_TRUE(b->ActiveSelf()) << "visible from its first step";
+    engine::Scheduler::Current().RunFor(r - 0.011);
+    EXPECT_TRUE(b->m_moving);
+    engine::Scheduler::Current().RunFor(0.002);
+    EXPECT_FALSE(b->m_moving);
+    engine::Scheduler::Current().RunFor(0.5);  // past the landing bounce
+    EXPECT_EQ(b->Position(), gc->GetPoint(4, 6).xy());
+    EXPECT_FLOAT_EQ(b->GroupAlpha(), 1);
+}
+
+TEST_F(Pieces, StoppingAFallKeepsThePieceMarkedAsMoving) {
+    // A piece cleared mid-fall is destroyed right after; nothing may finish its fall for it.
+    BaseBox* b = NewBox();
+    b->InitType(0, 3, 1, 0);
+    b->arrayOfPoint = {engine::Vec2(0, -1)};
+    b->Move();
+    b->StopMove();
+    engine::Scheduler::Current().RunFor(1);
+    EXPECT_TRUE(b->m_moving);
+    EXPECT_EQ(b->Position(), engine::Vec2(0, 0));
+}
