@@ -322,6 +322,19 @@ TEST_F(PrefabTest, WrongFieldsAreReportedByNodePathAndKey) {
     }
     EXPECT_EQ(parent_.ChildCount(), 0u) << "a failed layout builds nothing";
 
+    // Absurd nesting is refused rather than run down the stack.
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 5000; ++i) deep += "]}";
+    Write("PrefabTest/Bad", deep);
+    {
+        ErrorLog log;
+        std::string err;
+        EXPECT_EQ(Prefabs::Instantiate("PrefabTest/Bad", &parent_, &err), nullptr);
+        EXPECT_NE(err.find("nested too deeply"), std::string::npos) << err.substr(0, 200);
+        EXPECT_LE(Prefabs::DeclaredPaths("PrefabTest/Bad").size(), 70u);
+    }
+
     // A registered class whose type differs from the layout's root, and a nested prefab inside a layout that
     // fails later: nothing is built, so no OnBuilt runs.
     Write("PrefabTest/Broken", R"({"type": "Button"})");
