@@ -1026,13 +1026,14 @@ Tween DOColor(Node* n, Color c, double s) {
 Tween DOFillAmount(Picture* p, float to, double s) { return Scalar(p, Kind::Fill, to, s); }
 Tween DONormalizedPos(ScrollView* v, float to, double s) { return Scalar(v, Kind::Scroll, to, s); }
 
-Tween DOTo(std::function<float()> getter, std::function<void(float)> setter, float to, double seconds) {
+Tween DOTo(std::function<float()> getter, std::function<void(float)> setter, float to, double seconds,
+           const void* owner) {
     auto t = PropTrack(nullptr, Kind::Value, seconds);
     t->prop.b[0] = to;
     t->prop.extra = std::make_unique<Extra>();
     t->prop.extra->get = std::move(getter);
     t->prop.extra->set = std::move(setter);
-    return Make(std::move(t));
+    return Tween(Create(std::move(t), owner, false)->id);
 }
 
 // ---------------------------------------------------------------------------------------------------------

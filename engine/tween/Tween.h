@@ -162,8 +162,10 @@ Tween DOFillAmount(Picture* picture, float to, double seconds);
 Tween DONormalizedPos(ScrollView* view, float to, double seconds);
 
 // ---- plain values ----
-// Any float through a getter and a setter (counters, bars); owned by nobody until SetOwner.
-Tween DOTo(std::function<float()> getter, std::function<void(float)> setter, float to, double seconds);
+// Any float through a getter and a setter (counters, bars). Give it the owner whose objects the setter touches
+// (the label's node, the scene): without one it ends only by itself or by Kill.
+Tween DOTo(std::function<float()> getter, std::function<void(float)> setter, float to, double seconds,
+           const void* owner = nullptr);
 
 // Kills the tweens owned by or targeting `targetOrOwner`; returns how many. With `complete` they end first.
 int DOKill(const void* targetOrOwner, bool complete = false);

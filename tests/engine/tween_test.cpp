@@ -309,6 +309,19 @@ TEST_F(TweenTest, DestroyingTheOwnerKillsTweensAndCallbacks) {
     FrameAt(sched.NowSeconds() + 0.5);
     sched.RunUntilIdle();
     EXPECT_EQ(calls, 0);
+
+    // A counter dies with the label it was given as owner.
+    float counter = 0;
+    auto* label = root->Add<Label>("label");
+    DOTo([&] { return counter; }, [&](float v) { counter = v; }, 100, 1.0, label);
+    FrameAt(sched.NowSeconds() + 0.5);
+    const float shown = counter;
+    label->Destroy();
+    Node::FlushDestroyed();
+    FrameAt(sched.NowSeconds() + 0.2);
+    sched.RunUntilIdle();
+    EXPECT_GT(shown, 0.0f);
+    EXPECT_EQ(counter, shown);
     EXPECT_EQ(Tweens::ActiveCount(), 0u);
 }
 
@@ -408,7 +421,7 @@ TEST_F(TweenTest, ColourFillScrollAndPlainValues) {
     DOGroupFade(view, 0.25f, 0.2).SetEase(Ease::Linear);
     DOFillAmount(pic, 1.0f, 0.2).SetEase(Ease::Linear);
     DONormalizedPos(view, 1.0f, 0.2).SetEase(Ease::Linear);
-    DOTo([&] { return counter; }, [&](float v) { counter = v; }, 100, 0.2).SetEase(Ease::Linear);
+    DOTo([&] { return counter; }, [&](float v) { counter = v; }, 100, 0.2, label).SetEase(Ease::Linear);
     FrameAt(0.1);
     EXPECT_NEAR(label->GetColor().a, 0.5f, 1e-5);
     EXPECT_NEAR(pic->GetColor().g, 0.5f, 1e-5);
