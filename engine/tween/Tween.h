@@ -33,7 +33,8 @@ class ScrollView;
 
 using TweenId = uint64_t;
 
-// What happens at the end of each loop: start over, or run backwards (there and back counts as two loops).
+// What happens at the end of each loop: start over, or run backwards (there and back counts as two loops; a
+// sequence's callbacks run on its forward passes only).
 enum class LoopType : uint8_t { Restart, Yoyo };
 // How a path joins its points: smooth through every point, or straight segments.
 enum class PathType : uint8_t { CatmullRom, Linear };

@@ -206,6 +206,38 @@ TEST_F(TweenTest, LoopingSequencesRepeatTheirCallbacks) {
     pulse.Kill();
 }
 
+TEST_F(TweenTest, YoyoSequencesPlayBackwards) {
+    Node* n = Child();
+    int calls = 0;
+    Sequence()
+        .Append(DOAnchorPosX(n, 100, 0.1).SetEase(Ease::Linear))
+        .AppendCallback([&] { ++calls; })  // on the forward passes only
+        .Append(DOAnchorPosY(n, 50, 0.1).SetEase(Ease::Linear))
+        .SetLoops(3, LoopType::Yoyo);
+    FrameAt(0.15);
+    EXPECT_EQ(n->Position(), Vec2(100, 25));
+    FrameAt(0.25);  // second pass, backwards: the last step unwinds first
+    EXPECT_EQ(n->Position(), Vec2(100, 25));
+    FrameAt(0.35);
+    EXPECT_EQ(n->Position(), Vec2(50, 0));
+    sched.RunUntil(ToMicros(0.4));  // events alone put it back at the start
+    EXPECT_EQ(n->Position(), Vec2(0, 0));
+    sched.RunUntilIdle();
+    EXPECT_EQ(sched.Now(), 600000);
+    EXPECT_EQ(n->Position(), Vec2(100, 50));
+    EXPECT_EQ(calls, 2);
+
+    // A tween that yoyos inside a sequence: there and back, then the next step.
+    Node* m = Child();
+    auto seq = Sequence().Append(DOScale(m, 2.0f, 0.1).SetLoops(2, LoopType::Yoyo)).Append(DORotate(m, 90, 0.1));
+    EXPECT_DOUBLE_EQ(seq.Duration(), 0.3);
+    sched.RunFor(0.2);
+    EXPECT_EQ(m->Scale(), Vec2(1, 1));
+    EXPECT_EQ(m->Rotation(), 0.0f);
+    sched.RunUntilIdle();
+    EXPECT_EQ(m->Rotation(), 90.0f);
+}
+
 TEST_F(TweenTest, KillWithAndWithoutCompleting) {
     Node* a = Child();
     Node* b = Child();
