@@ -8,4 +8,7 @@ public:
     explicit GameGuide(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on
+
+    // Shows the next tutorial step if the level has one; true when a step was shown (the tutorial work fills it).
+    bool ShowGuide() { return false; }
 };

@@ -1,6 +1,13 @@
 #pragma once
 // Blocker reactions: what blockers do when a match or an effect reaches them, and their once-per-move work.
 // One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
+//
+// The damage steps run once per resolve pass, in the order cages, floors and oil, blockers over the cell, coats and
+// piece-blockers, grass; each consumes the hit marks it answers and puts its cell back to 1 (the piece survives the
+// pass) or 0 (the cell takes no further part in it).
+namespace engine {
+class Node;
+}
 class GameControl;
 
 class GameDoObj {
@@ -13,4 +20,55 @@ public:
     void JihuoBorad();
     // Redraws the overlay from OilBg_Arr with the oil tile set.
     void JihuoOilBorad();
+
+    // ---- damage steps of a resolve pass ----
+    // Every hit cage loses a layer; its piece stays this pass.
+    void DoCage();
+    // The cage of (r, c), if hit.
+    void ClearCage(int r, int c);
+    // Floor tiles and oil under cleared cells.
+    void DoFloor();
+    // The floor tile and oil of (r, c), if its cell is cleared.
+    void ClearFloor(int r, int c);
+    // Bubble blockers and blockers with a hit mark.
+    void DoObstacle();
+    // The bubble blocker of (r, c) loses a layer; the piece under it stays.
+    void ClearPaoPao(int r, int c);
+    // One hit on the blocker of (r, c) (the blockers work adds the per-kind rules).
+    void ClearObstacle(int r, int c);
+    // Ice and rubber coats, and the piece-sized blockers (bottle, jelly, grass bag, jam, diamond, stone).
+    void DoIce();
+    // The piece of (r, c) loses an ice layer instead of being cleared.
+    void ClearIce(int r, int c);
+    // The rubber coat or piece-blocker of (r, c) takes its hit.
+    void ClearRubber(int r, int c);
+    // Counts every newly grassed cell once.
+    void DoGrass();
+
+    // ---- time bombs, grass and oil ----
+    // One tick of the first time bomb of colour `type` in scan order; 0.3 when it went off, else -1.
+    float DoTimeBomb(int type);
+    // Grass on (r, c) if the cell can take it; the next DoGrass counts it.
+    void SetGrassBg(int r, int c);
+    // A destroyed jam splashes oil over its 3 x 3 square.
+    void GuojiangBomb(int r, int c);
+    // Whether (r, c) can take oil: a playable cell with no floor tile, no blocker and no oil yet.
+    bool CheckCanExtendOil(int r, int c) const;
+    // Recounts the oil target: oil cells plus 9 for every jam on the board.
+    void DoOil();
+
+    // ---- once per refill or move ----
+    // Every 2 x 2 blocker may take a hit again (end of every refill).
+    void SetBigObjCan();
+    // Collects ducks standing on exits; true when any left (a refill then follows 0.2 s later).
+    bool DoDuck();
+    // Oil spreads onto one random neighbouring cell (end of a move in which no oil was cleaned).
+    void ExtendOil();
+    // Jewelry not hit during the move grows back from 1 to 2 (end of a move at rest).
+    void ResetJewelry();
+    // The ice machines freeze one piece near them (once per swap move).
+    void DoIceMachine();
+
+    // Shrinks a node that has left the grid to nothing over `seconds` after `delay`, then destroys it.
+    static void ShrinkAway(engine::Node* node, double seconds, double delay = 0);
 };

@@ -1,0 +1,198 @@
+// The turn cycle of GameControl: the resolve pass, the end of every refill, and the idle timer.
+#include <algorithm>
+#include <string>
+
+#include "board/BaseBox.h"
+#include "board/GameControl.h"
+#include "board/GameDown.h"
+#include "board/GameFinish.h"
+#include "board/GameGuide.h"
+#include "board/GameMatch.h"
+#include "board/rules/GameAction.h"
+#include "board/rules/GameClear.h"
+#include "board/rules/GameDoObj.h"
+#include "engine/time/Scheduler.h"
+#include "engine/tween/Tween.h"
+
+namespace {
+constexpr int kTimeBomb = 5;
+constexpr int kBalloonType = 7;
+constexpr int kTargetBalloon = 11;
+constexpr int kTargetBubbleCoat = 18;
+
+// Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the end.
+void PopAway(BaseBox* box, double delay) {
+    auto seq = engine::Sequence(box);
+    if (delay > 0) seq.AppendInterval(delay);
+    seq.Append(engine::DOScale(box, 1.2f, 0.1)).Append(engine::DOScale(box, 0.0f, 0.1));
+    engine::Scheduler::Current().After(delay + 0.2, [box] { box->Destroy(); }, box);
+}
+}  // namespace
+
+void GameControl::DoClear(bool flag) {
+    if (gameFinish->isSkip) return;
+    ShowTipTime = 100;
+
+    // Forming specials draw their lines in first, so the drawn-in pieces leave the grid before anything is cleared.
+    for (int r = 0; r < Row_InMap; ++r)
+        for (int c = 0; c < Col_InMap; ++c) {
+            if (!Box_Arr[r][c] || Status_Arr[r][c] <= _Prepare_To_Clear_) continue;
+            if (Status_Arr[r][c] == __Create_Fly_Clear) {
+                gameMatch->ContractS(r, c);
+            } else {
+                gameMatch->ContractX(r, c);
+                gameMatch->ContractY(r, c);
+            }
+        }
+
+    const float a = gameClear->DoSpecial();
+    gameDoObj->DoCage();
+    gameDoObj->DoFloor();
+    gameDoObj->DoObstacle();
+    gameDoObj->DoIce();
+    const float b = m_clearTime;
+    m_clearTime = -1;
+    gameDoObj->DoGrass();
+
+    float wait = std::max(a, b);
+    double settle = 0.25;
+    for (int r = 0; r < Row_InMap; ++r)
+        for (int c = 0; c < Col_InMap; ++c) {
+            BaseBox* box = Box_Arr[r][c];
+            if (!box) continue;
+            int& state = Status_Arr[r][c];
+            if (box->m_kind == kTimeBomb) {
+                // Time bombs are never cleared by hits; they count down by colour.
+                state = _Available_;
+                continue;
+            }
+            if (box->m_specialType != SpecialType::No_Clear) continue;  // fired by the special effects
+            if (state == _Prepare_To_Clear_) {
+                m_energy += 10;
+                SetEnergy();
+                if (box->m_isBubble) {
+                    gameAction->PlaySound("m_bubble");
+                    gameAction->CollectTarget(r, c, kTargetBubbleCoat);
+                }
+                const int type = box->m_type;
+                bool counted;
+                if (type == kBalloonType) {
+                    counted = gameAction->CollectTarget(r, c, kTargetBalloon);
+                } else {
+                    counted = gameAction->CollectTarget(r, c, type);
+                    wait = std::max(wait, gameDoObj->DoTimeBomb(type));
+                }
+                box->StopMove();
+                if (counted || type > 6) {
+                    GameDoObj::ShrinkAway(box, 0.1);
+                } else {
+                    gameAction->BoxAction(r, c, type);
+                    PopAway(box, 0);
+                }
+                Box_Arr[r][c] = nullptr;
+                state = _Available_;
+            } else if (state > _Prepare_To_Clear_) {
+                m_energy += 10;
+                if (box->m_isBubble) {
+                    box->m_isBubble = false;
+                    box->m_rubber->SetActive(false);
+                    gameAction->PlaySound("m_bubble");
+                    gameAction->CollectTarget(r, c, kTargetBubbleCoat);
+                }
+                if (box->m_type == kBalloonType) {
+                    gameAction->CollectTarget(r, c, kTargetBalloon);
+                } else {
+                    gameAction->CollectTarget(r, c, box->m_type);
+                    wait = std::max(wait, gameDoObj->DoTimeBomb(box->m_type));
+                }
+                if (state == __Create_Qiu_Clear_) {
+                    // Three balloons make no special: the seed balloon pops once the others have flown in.
+                    box->StopMove();
+                    PopAway(box, 0.2);
+                    Box_Arr[r][c] = nullptr;
+                    state = _Available_;
+                } else {
+                    RecoverBoxType(box->m_type);
+                    gameMatch->MakeCombine(r, c, state);
+                    state = _Build_Special_;
+                }
+                settle = 0.3;
+            }
+        }
+    SetEnergy();
+
+    if (wait > 0) {
+        // A long effect lets the pass after it refill, even when this one was told not to.
+        if (wait >= 0.8f) flag = true;
+        engine::Scheduler::Current().After(wait, [this, flag] { DoClear(flag); }, this);
+        return;
+    }
+    if (!flag) return;
+    // AudioManger.PlayMatchSound(m_combo) plays "match" + the combo level for levels 1 to 8.
+    if (m_combo >= 1 && m_combo <= 8) gameAction->PlaySound("match" + std::to_string(m_combo));
+    engine::Scheduler::Current().After(
+        settle,
+        [this] {
+            if (fillDownEnd && !doingColor) {
+                fillDownEnd = false;
+                ResetStatus();
+                gameDown->FillBox();
+            } else {
+                // The running refill (or the one after the colour-clear) picks this one up at its end.
+                fillWaiting = true;
+            }
+        },
+        this);
+}
+
+void GameControl::ResetStatus() {
+    for (int r = 0; r < kMapCapacity; ++r)
+        for (int c = 0; c < kMapCapacity; ++c) {
+            Status_Arr[r][c] = _Available_;
+            ObsStatus_Arr[r][c] = _Available_;
+        }
+}
+
+void GameControl::FillBoxEnd() {
+    fillDownEnd = true;
+    gameDoObj->SetBigObjCan();
+
+    if (gameMatch->MatchAll(false)) {
+        m_combo += 1;
+        gameDoObj->DoDuck();
+        gameMatch->MatchAll(true);
+        gameMatch->MatchObstacle();
+        DoClear(true);
+        fillWaiting = false;
+        return;
+    }
+    if (fillWaiting) {
+        // The first refill of a level, or one asked for while another ran: one more before the board rests.
+        fillWaiting = false;
+        gameDown->FillBox();
+        return;
+    }
+    if (gameDoObj->DoDuck()) return;               // the ducks' own refill carries on
+    if (m_flyCount > 0 || m_energyFull) return;    // the flies and the energy reward carry on when they land
+    if (!gameFinish->CheckCanMatch(false)) {
+        gameFinish->NoMoreMatches();
+        return;
+    }
+    if (isExtendOil) gameDoObj->ExtendOil();
+    if (gameFinish->CheckGame()) return;
+    gameDoObj->ResetJewelry();
+    gameGuide->ShowGuide();
+    gameFinish->DoCombo();
+    ControlTouch = true;
+    ShowTipTime = 0;
+}
+
+void GameControl::OnTimer() {
+    // A move holds ShowTipTime at 100, which never reaches the hint until the board rests again.
+    if (ShowTipTime == 5) {
+        ShowTipTime = 0;
+        gameFinish->ShowTip();
+    } else {
+        ShowTipTime += 1;
+    }
+}

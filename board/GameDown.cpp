@@ -1,0 +1,174 @@
+#include "board/GameDown.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/BaseBox.h"
+#include "board/GameControl.h"
+#include "board/GameFinish.h"
+#include "engine/time/Scheduler.h"
+#include "engine/util/Log.h"
+#include "engine/util/Random.h"
+
+namespace {
+// A level whose portals send a piece round in a circle would never settle; no real level needs more passes.
+constexpr int kMaxFillPasses = 1000;
+}  // namespace
+
+void GameDown::FillBox() {
+    GameControl* gc = gameControl;
+    // Every refill marks itself running, so a pass that asks for a refill meanwhile defers it instead of starting
+    // a second one over the falling pieces.
+    gc->fillDownEnd = false;
+    m_fillDir = engine::Random::Global().Range(0, 2);
+    ResetColCount();
+    FindNeedFill();
+    const float t = RunAllBoxAction();
+    engine::Scheduler::Current().After(t, [gc] { gc->FillBoxEnd(); }, gc);
+}
+
+void GameDown::ResetColCount() { std::fill(std::begin(m_col_count), std::end(m_col_count), 0); }
+
+void GameDown::FindNeedFill() {
+    GameControl* gc = gameControl;
+    for (int pass = 0; pass < kMaxFillPasses; ++pass) {
+        bool moved = false;
+        for (int c = gc->Col_InMap - 1; c >= 0; --c) {
+            for (int i = 0; i < gc->Row_InMap; ++i) {
+                const int r = m_fillDir == 1 ? gc->Row_InMap - 1 - i : i;
+                if (IsFillCell(r, c) && Fill(r, c)) moved = true;
+            }
+        }
+        if (!moved) return;
+    }
+    engine::LogError("refill did not settle: the level's portals keep moving a piece");
+}
+
+bool GameDown::Fill(int r, int c) {
+    GameControl* gc = gameControl;
+    if (!gc->Box_Arr[r][c] && !IsExistDown(r, c)) return false;
+    if (gc->Tp_Up_Arr[r][c] > 0) return FillTpHole(r, c);
+    if (gc->Box_Arr[r][c]->m_aim) return false;
+    return FillDown(r, c);
+}
+
+bool GameDown::IsExistDown(int r, int c) {
+    GameControl* gc = gameControl;
+    if (gc->Box_Arr[r][c]) return true;
+    const bool topEntry = c == gc->Col_InMap - 1 && gc->Tp_Down_Arr[r][c] == 0;
+    const bool underSpawner = c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
+    if (topEntry || underSpawner) AddNewBox(r, c);
+    return gc->Box_Arr[r][c] != nullptr;
+}
+
+bool GameDown::FillDown(int r, int c) {
+    GameControl* gc = gameControl;
+    int k = c - 1;
+    while (k >= 0 && gc->ChessBoard_Arr[r][k] == GameControl::__Can_Fill_) --k;
+    if (k < 0) return false;  // only holes below: nothing to land on
+    if (CheckIsNoBox(r, k)) {
+        Replare(r, k, r, c);
+        return true;
+    }
+    if (k != c - 1) return false;
+    // Slides go only past things that cannot fall themselves, and only into columns nothing above can fill.
+    for (const int side : {r - 1, r + 1}) {
+        if (side < 0 || side >= gc->Row_InMap) continue;
+        if (!CheckColBoard(side, c)) continue;
+        if (!CheckIsNoBox(side, c) && !CheckIsObstacle(side, c)) continue;
+        if (!CheckIsNoBox(side, c - 1)) continue;
+        Replare(side, c - 1, r, c);
+        return true;
+    }
+    return false;
+}
+
+bool GameDown::FillTpHole(int r, int c) {
+    GameControl* gc = gameControl;
+    const int id = gc->Tp_Up_Arr[r][c];
+    if (id <= 0 || id >= 20) return false;
+    const int x = static_cast<int>(std::lround(gc->Tp_Down_Vec_Arr[id].x));
+    const int y = static_cast<int>(std::lround(gc->Tp_Down_Vec_Arr[id].y));
+    // A piece on an entrance leaves only through it; with the exit taken it waits, whatever lies below.
+    if (!CheckIsNoBox(x, y)) return false;
+    Replare(x, y, r, c);
+    return true;
+}
+
+void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
+    GameControl* gc = gameControl;
+    BaseBox* box = gc->Box_Arr[newr][newc];
+    if (!box) return;
+    gc->Box_Arr[oldr][oldc] = box;
+    box->m_row = oldr;
+    box->m_col = oldc;
+    box->m_aim = false;
+    gc->Box_Arr[newr][newc] = nullptr;
+    box->arrayOfPoint.emplace_back(static_cast<float>(oldr - newr), static_cast<float>(oldc - newc));
+}
+
+void GameDown::AddNewBox(int r, int c) {
+    GameControl* gc = gameControl;
+    if (gc->Box_Arr[r][c]) return;
+    BaseBox* box = gc->CreateBox(r, c);
+    // New pieces wait hidden one cell above their first cell; the first step of their fall shows them.
+    box->SetPosition(gc->GetPoint(r, c + 1).xy());
+    box->SetActive(false);
+    box->SetGroupAlpha(0);
+
+    engine::Random& rnd = engine::Random::Global();
+    if (gc->m_existNutNums < gc->m_curNutNums && gc->m_existNutNums < gc->m_remainNutNums && rnd.Range(0, 100) < 50) {
+        box->InitDuck(r, c, 0);
+        gc->m_existNutNums += 1;
+    } else if (gc->gameFinish->isWin) {
+        box->InitType(r, c, rnd.Range(1, 7), 0);
+    } else {
+        box->InitRandom(r, c);
+    }
+    gc->Box_Arr[r][c] = box;
+
+    // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a file.
+    int& waits = m_col_count[r];
+    for (int i = 0; i < waits; ++i) box->arrayOfPoint.emplace_back(0.0f, 0.0f);
+    box->arrayOfPoint.emplace_back(0.0f, -1.0f);
+    waits += 1;
+}
+
+float GameDown::RunAllBoxAction() {
+    GameControl* gc = gameControl;
+    float longest = 0;
+    for (int c = 0; c < gc->Col_InMap; ++c)
+        for (int r = 0; r < gc->Row_InMap; ++r)
+            if (BaseBox* box = gc->Box_Arr[r][c]) longest = std::max(longest, box->Move());
+    return longest;
+}
+
+bool GameDown::CheckIsNoBox(int r, int c) const {
+    const GameControl* gc = gameControl;
+    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c] && !gc->Box_Arr[r][c];
+}
+
+bool GameDown::CheckIsObstacle(int r, int c) const {
+    const GameControl* gc = gameControl;
+    return gc->InBoard(r, c) && (gc->ChessBoard_Arr[r][c] != 0 || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
+                                 gc->PaoPao_Arr[r][c]);
+}
+
+bool GameDown::CheckColBoard(int r, int c) const {
+    const GameControl* gc = gameControl;
+    if (r < 0 || r >= gc->Row_InMap) return false;
+    for (int y = std::max(c, 0); y < gc->Col_InMap; ++y) {
+        const int code = gc->ChessBoard_Arr[r][y];
+        if (code == GameControl::__Can_Create_) return false;
+        if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][y] || gc->Cage_Arr[r][y] ||
+            gc->PaoPao_Arr[r][y])
+            return true;
+    }
+    return false;
+}
+
+bool GameDown::IsFillCell(int r, int c) const {
+    const GameControl* gc = gameControl;
+    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Cage_Arr[r][c] && !gc->Obstacle_Arr[r][c] &&
+           !gc->PaoPao_Arr[r][c];
+}

@@ -1,0 +1,59 @@
+#include "board/rules/GameClear.h"
+
+#include "board/BaseBox.h"
+#include "board/GameControl.h"
+#include "engine/time/Scheduler.h"
+
+void GameClear::MarkAvail(int r, int c, int level) {
+    (void)level;
+    GameControl* gc = gameControl;
+    if (!gc->InBoard(r, c)) return;
+    int& state = gc->Status_Arr[r][c];
+    if (state == GameControl::_Build_Special_) {
+        // The special made in this pass stays; only a hit in a later pass reaches it.
+        state = GameControl::_Available_;
+        return;
+    }
+    if (state != GameControl::_Available_) return;
+    BaseBox* box = gc->Box_Arr[r][c];
+    if (gc->Obstacle_Arr[r][c] || gc->PaoPao_Arr[r][c] || (box && box->m_type > 7)) {
+        gc->ObsStatus_Arr[r][c] = GameControl::_Obs_Hit_;
+    } else {
+        // Empty cells are marked too, so the floor and oil under them take the hit.
+        state = GameControl::_Prepare_To_Clear_;
+    }
+}
+
+void GameClear::MatchColRowBag(int r, int c) {
+    GameControl* gc = gameControl;
+    engine::Scheduler::Current().After(
+        0.1,
+        [this, r, c] {
+            MatchRow(r, c, 1);
+            MatchCol(r, c, 1);
+        },
+        gc);
+}
+
+// ---- placeholders until the special-effects work replaces them ----
+
+float GameClear::DoSpecial() {
+    // The special-effects work fires the marked specials here; with none yet, nothing fires.
+    return -1;
+}
+
+int GameClear::MatchRow(int r, int c, int action) {
+    // The special-effects work sweeps the row here.
+    (void)r;
+    (void)c;
+    (void)action;
+    return 0;
+}
+
+int GameClear::MatchCol(int r, int c, int action) {
+    // The special-effects work sweeps the column here.
+    (void)r;
+    (void)c;
+    (void)action;
+    return 0;
+}

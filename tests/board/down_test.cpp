@@ -1,0 +1,320 @@
+// Gravity and refill: straight falls through holes, diagonal slides into closed columns, spawners, portals, new
+// pieces with their wait steps, ducks and bonus-round colours, and the refill's timing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/BaseBox.h"
+#include "board/BoardCheck.h"
+#include "board/GameControl.h"
+#include "board/GameDown.h"
+#include "board/GameFinish.h"
+#include "engine/util/Random.h"
+#include "tests/board/BoardFixture.h"
+#include "tests/board/StepCheck.h"
+
+using boardtest::BoardFixture;
+using boardtest::Obj;
+using Pic = std::vector<std::string>;
+
+namespace {
+
+std::string Join(const Pic& p) {
+    std::string s;
+    for (const auto& row : p) s += row + "\n";
+    return s;
+}
+
+// A piece's pending fall as text: "(0,-2)(1,-1)".
+std::string Path(const BaseBox* b) {
+    std::string s;
+    for (const auto& p : b->arrayOfPoint)
+        s += "(" + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)) + ")";
+    return s;
+}
+
+// The board after the grid has been settled in scan direction `dir`: old pieces by their letter, new ones as 'n'.
+Pic Settle(BoardFixture& b, int dir) {
+    std::set<const BaseBox*> before;
+    for (int r = 0; r < b.gc().Row_InMap; ++r)
+        for (int c = 0; c < b.gc().Col_InMap; ++c)
+            if (b.At(r, c)) before.insert(b.At(r, c));
+    b.gc().gameDown->m_fillDir = dir;
+    b.gc().gameDown->ResetColCount();
+    b.gc().gameDown->FindNeedFill();
+    Pic pic = b.Pieces();
+    const int h = b.gc().Col_InMap;
+    for (int r = 0; r < b.gc().Row_InMap; ++r)
+        for (int c = 0; c < h; ++c)
+            if (b.At(r, c) && !before.count(b.At(r, c))) pic[h - 1 - c][r] = 'n';
+    return pic;
+}
+
+void SetCode(MapData& d, int r, int c, int code) { d.boradData[d.width * (d.height - 1 - c) + r] = code; }
+
+struct FallCase {
+    const char* what;
+    Pic board;
+    std::function<void(MapData&)> edit;
+    Pic right;  // settled with the right-to-left scan
+    Pic left;   // settled with the left-to-right scan
+};
+
+TEST(FindNeedFill, SettlesTheWholeGridBeforeAnythingMoves) {
+    const std::vector<FallCase> cases = {
+        {"a hole is passed in one step", {"1", "_", ".", "2"}, {}, {"n", "_", "1", "2"}, {"n", "_", "1", "2"}},
+        {"only holes below: the piece stays", {"1", "_"}, {}, {"1", "_"}, {"1", "_"}},
+        {"a walled column is filled by slides from the side that is scanned first",
+         {"1#4", "2.5", "3.6"},
+         {},
+         {"1#n", "2n5", "346"},
+         {"n#4", "2n5", "316"}},
+        {"a spawner feeds the cell below it and keeps its column open",
+         {"1#", "2.", "3."},
+         [](MapData& d) { SetCode(d, 1, 2, GameControl::__Can_Create_); },
+         {"1.", "2n", "3n"},
+         {"1.", "2n", "3n"}},
+        {"a neighbour that can still fall blocks the slide until it has fallen",
+         {"#5", "14", ".3"},
+         {},
+         {"#n", "54", "13"},
+         {"#n", "54", "13"}},
+        {"an open column is filled from the top, never by slides",
+         {"1.", "2.", "3."},
+         {},
+         {"1n", "2n", "3n"},
+         {"1n", "2n", "3n"}},
+        {"a blocker closes the column below it",
+         {"1.", "2.", "3."},
+         [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 1, 2)); },
+         {"n.", "2n", "31"},
+         {"n.", "2n", "31"}},
+        {"a portal takes the piece on its entrance to the exit; with the exit taken the next one waits on the "
+         "entrance above an empty cell, and the top-row exit gets no new piece",
+         {"1.", "23", ".4"},
+         [](MapData& d) {
+             d.objTp.push_back(Obj(0, 0, 1, 0, 1));  // entrance 1 at (0, 1)
+             d.objTp.push_back(Obj(0, 1, 1, 1, 2));  // exit 1 at (1, 2), in the top row
+         },
+         {"n2", "13", ".4"},
+         {"n2", "13", ".4"}},
+    };
+    for (const FallCase& k : cases) {
+        for (int dir : {1, 0}) {
+            SCOPED_TRACE(std::string(k.what) + (dir ? ", right to left" : ", left to right"));
+            BoardFixture b(k.board, k.edit);
+            ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+            const Pic got = Settle(b, dir);
+            EXPECT_EQ(Join(got), Join(dir ? k.right : k.left));
+            EXPECT_TRUE(CheckInvariants(b.gc()).empty());
+        }
+    }
+}
+
+TEST(FindNeedFill, PathsRecordEveryStepOfThePiece) {
+    {
+        SCOPED_TRACE("hole");
+        BoardFixture b({"1", "_", ".", "2"});
+        BaseBox* one = b.At(0, 3);
+        Settle(b, 1);
+        EXPECT_EQ(Path(one), "(0,-2)");
+        EXPECT_EQ(one->m_row, 0);
+        EXPECT_EQ(one->m_col, 1);
+    }
+    {
+        SCOPED_TRACE("slide then fall, and the new pieces behind it");
+        BoardFixture b({"1#4", "2.5", "3.6"});
+        BaseBox* one = b.At(0, 2);
+        Settle(b, 0);
+        EXPECT_EQ(Path(one), "(1,-1)(0,-1)");
+        EXPECT_EQ(Path(b.At(1, 1)), "(0,-1)(1,-1)");  // the first new piece of column 0 slid after it
+        EXPECT_EQ(Path(b.At(0, 2)), "(0,0)(0,-1)");   // the second waits one step
+    }
+    {
+        SCOPED_TRACE("portal");
+        BoardFixture b({"1.", "23", ".4"}, [](MapData& d) {
+            d.objTp.push_back(Obj(0, 0, 1, 0, 1));
+            d.objTp.push_back(Obj(0, 1, 1, 1, 2));
+        });
+        BaseBox* two = b.At(0, 1);
+        Settle(b, 1);
+        EXPECT_EQ(Path(two), "(1,1)");
+    }
+}
+
+TEST(FindNeedFill, NewPiecesOfOneColumnWaitZeroOneAndTwoSteps) {
+    BoardFixture b({".", ".", "."});
+    b.gc().gameDown->m_fillDir = 1;
+    b.gc().gameDown->ResetColCount();
+    b.gc().gameDown->FindNeedFill();
+    EXPECT_EQ(Path(b.At(0, 0)), "(0,-1)(0,-1)(0,-1)");
+    EXPECT_EQ(Path(b.At(0, 1)), "(0,0)(0,-1)(0,-1)");
+    EXPECT_EQ(Path(b.At(0, 2)), "(0,0)(0,0)(0,-1)");
+    EXPECT_EQ(b.gc().gameDown->m_col_count[0], 3);
+}
+
+TEST(FindNeedFill, APieceAnEffectIsFlyingToDoesNotFall) {
+    BoardFixture b({"1", "."});
+    BaseBox* one = b.At(0, 1);
+    one->m_aim = true;
+    Settle(b, 1);
+    EXPECT_EQ(b.At(0, 1), one);
+    EXPECT_EQ(b.At(0, 0), nullptr);
+    EXPECT_TRUE(one->arrayOfPoint.empty());
+}
+
+TEST(FindNeedFill, CagesAndBubbleBlockersHoldTheirPieces) {
+    for (bool cage : {true, false}) {
+        SCOPED_TRACE(cage ? "cage" : "bubble blocker");
+        BoardFixture b({"1", "."}, [cage](MapData& d) {
+            (cage ? d.objCage : d.objPaoPao).push_back(Obj(0, 1, 1, 0, 1));
+        });
+        BaseBox* one = b.At(0, 1);
+        Settle(b, 1);
+        EXPECT_EQ(b.At(0, 1), one);
+        EXPECT_EQ(b.At(0, 0), nullptr);
+    }
+}
+
+TEST(CheckColBoard, ClosedByWallsAndBlockersBeforeASpawnerOrTheTop) {
+    struct Case {
+        const char* what;
+        Pic board;
+        std::function<void(MapData&)> edit;
+        int r, c;
+        bool closed;
+    };
+    // Mostly column 0 of a 2 x 4 board; the cells from row c upwards decide.
+    const std::vector<Case> cases = {
+        {"open to the top", {"12", "34", "56", "12"}, {}, 0, 0, false},
+        {"wall above", {"#2", "34", "56", "12"}, {}, 0, 0, true},
+        {"the wall is the cell itself", {"12", "34", "#6", "12"}, {}, 0, 1, true},
+        {"a hole does not close it", {"_2", "34", "56", "12"}, {}, 0, 0, false},
+        {"a spawner before the wall opens it",
+         {"#2", "34", "#6", "12"},
+         [](MapData& d) { SetCode(d, 0, 1, GameControl::__Can_Create_); },
+         0, 0, false},
+        {"blocker above", {"12", ".4", "56", "12"}, [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 2)); },
+         0, 0, true},
+        {"cage above", {"12", "34", "56", "12"}, [](MapData& d) { d.objCage.push_back(Obj(0, 1, 1, 0, 3)); }, 0, 0,
+         true},
+        {"bubble blocker above", {"12", "34", "56", "12"},
+         [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 0, 2)); }, 0, 0, true},
+        {"a blocker below the row does not count", {"12", "34", "56", ".2"},
+         [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 0)); }, 0, 1, false},
+        {"outside the board", {"12", "34", "56", "12"}, {}, 2, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BoardFixture b(k.board, k.edit);
+        ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+        EXPECT_EQ(b.gc().gameDown->CheckColBoard(k.r, k.c), k.closed);
+    }
+}
+
+TEST(AddNewBox, DucksComeAtAboutHalfTheNewPiecesWhileWanted) {
+    engine::Random::Global().Seed(11);
+    BoardFixture b({"."});
+    GameControl& g = b.gc();
+    g.m_curNutNums = 1;
+    g.m_remainNutNums = 3;
+    auto draw = [&] {
+        g.gameDown->ResetColCount();
+        g.gameDown->AddNewBox(0, 0);
+        BaseBox* box = g.Box_Arr[0][0];
+        const bool duck = box->m_kind == 6;
+        g.Box_Arr[0][0] = nullptr;
+        box->Destroy();
+        return duck;
+    };
+    int ducks = 0;
+    for (int i = 0; i < 400; ++i) {
+        g.m_existNutNums = 0;
+        if (draw()) {
+            ++ducks;
+            EXPECT_EQ(g.m_existNutNums, 1);
+        }
+    }
+    EXPECT_GT(ducks, 150);
+    EXPECT_LT(ducks, 250);
+    // One duck on the board is all the sources allow: none until it leaves.
+    g.m_existNutNums = 1;
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(draw());
+    // Ducks no longer wanted by the target: none either.
+    g.m_existNutNums = 0;
+    g.m_remainNutNums = 0;
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(draw());
+}
+
+TEST(AddNewBox, NewPiecesStartHiddenAboveTheirCell) {
+    BoardFixture b({"1", "."});
+    GameControl& g = b.gc();
+    g.gameDown->ResetColCount();
+    g.gameDown->AddNewBox(0, 0);
+    BaseBox* box = g.Box_Arr[0][0];
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Position(), g.GetPoint(0, 1).xy());
+    EXPECT_FALSE(box->ActiveSelf());
+    EXPECT_EQ(box->GroupAlpha(), 0);
+    EXPECT_TRUE(box->m_canRecover);
+    EXPECT_EQ(Path(box), "(0,-1)");
+}
+
+TEST(AddNewBox, TheBonusRoundDrawsPlainColoursAndLeavesTheBagAlone) {
+    engine::Random::Global().Seed(5);
+    BoardFixture b({"."});
+    GameControl& g = b.gc();
+    g.gameFinish->isWin = true;
+    const std::vector<int> bag = g.m_showList;
+    std::set<int> seen;
+    for (int i = 0; i < 60; ++i) {
+        g.gameDown->AddNewBox(0, 0);
+        BaseBox* box = g.Box_Arr[0][0];
+        EXPECT_GE(box->m_type, 1);
+        EXPECT_LE(box->m_type, 6);
+        EXPECT_FALSE(box->m_canRecover);
+        seen.insert(box->m_type);
+        g.Box_Arr[0][0] = nullptr;
+        box->Destroy();
+        engine::Node::FlushDestroyed();
+    }
+    EXPECT_EQ(g.m_showList, bag);
+    EXPECT_EQ(seen.size(), 6u);
+}
+
+TEST(FillBox, ChoosesTheScanDirectionAtRandomForEveryRefill) {
+    engine::Random::Global().Seed(3);
+    BoardFixture b({"12", "34"});
+    std::set<int> dirs;
+    for (int i = 0; i < 20; ++i) {
+        b.gc().gameDown->FillBox();
+        dirs.insert(b.gc().gameDown->m_fillDir);
+        engine::Scheduler::Current().Reset();  // drop the end step: only the choice matters here
+    }
+    EXPECT_EQ(dirs, (std::set<int>{0, 1}));
+}
+
+TEST(FillBox, EndsWhenTheSlowestFallHasLanded) {
+    // Three new pieces in one column land at 0.371 s, 0.41 s and 0.44 s; the end step waits for the last.
+    engine::Random::Global().Seed(1);
+    BoardFixture b({".", ".", "."}, [](MapData& d) { d.creators = {{1, 1}, {2, 1}, {3, 1}}; });
+    GameControl& g = b.gc();
+    g.fillWaiting = false;
+    g.ControlTouch = false;
+    g.gameDown->FillBox();
+    EXPECT_FALSE(g.fillDownEnd);
+    // The grid is final before anything has moved.
+    for (int c = 0; c < 3; ++c) ASSERT_NE(g.Box_Arr[0][c], nullptr);
+    BaseBox* last = g.Box_Arr[0][2];
+    EXPECT_TRUE(boardtest::RunChecked(g, 0.439));
+    EXPECT_FALSE(g.fillDownEnd);
+    EXPECT_TRUE(last->m_moving);
+    EXPECT_TRUE(boardtest::RunChecked(g, 0.001));
+    EXPECT_TRUE(g.fillDownEnd);
+    EXPECT_FALSE(last->m_moving);
+}
+
+}  // namespace
