@@ -6,7 +6,8 @@
 
 class Board : public engine::Node {
 public:
-    Board() : engine::Node("Board") {}
+    // Catches the pointer over its cell and routes down, drag and lift to the handlers below.
+    Board();
 
     int row = 0;                   // r of the cell
     int col = 0;                   // c of the cell

@@ -9,6 +9,8 @@ public:
 
     GameControl* gameControl;  // the board this helper works on
 
+    // Hides the tutorial hand and overlay once the guided action was done (the tutorial work fills it).
+    void HideGuide() {}
     // Shows the next tutorial step if the level has one; true when a step was shown (the tutorial work fills it).
     bool ShowGuide() { return false; }
 };

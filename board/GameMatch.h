@@ -1,11 +1,92 @@
 #pragma once
-// Match detection and special forming: finds lines and squares and turns them into cell states.
-// One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
+// Match detection and special forming: finds lines and squares of equal pieces and turns them into cell states
+// (which cells clear, which cell seeds a special of which kind, which blockers beside a match take a hit), and
+// plays the gathering of a line into its seed and the forming of the special.
+//
+// Two detectors place the special differently: the swap detector (MatchItem) puts it on the swapped cell, the
+// cascade detector (MatchAll) scans the whole board after a refill and puts it at a fixed place in the line.
+// One per board, owned by GameControl; it keeps no board state of its own.
 class GameControl;
+class BaseBox;
 
 class GameMatch {
 public:
     explicit GameMatch(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on
+
+    // ---- matching pieces ----
+    // Whether (r, c) holds a resting, rubber-free, uncovered piece of exactly this type (0..7) and kind (0, 1).
+    bool CheckSame(int r, int c, int type, int kind) const;
+    // Whether (r, c) is on the board and in state 1 (may be newly marked).
+    bool CheckAvail(int r, int c) const;
+    // Whether (r, c) is on the board and in a state above 2 (cleared or seeding this pass).
+    bool CheckPrepareClear(int r, int c) const;
+
+    // ---- runs and squares ----
+    // Horizontal run through (r, c); with flag also marks the run and spreads grass along it.
+    int MatchX(int r, int c, bool flag);
+    // Vertical run through (r, c); with flag also marks the run and spreads grass along it.
+    int MatchY(int r, int c, bool flag);
+    // Whether (r, c) closes a 2 x 2 square; with flag marks its other three cells and spreads grass over it.
+    bool MatchSquare(int r, int c, bool flag);
+    // Grass for every piece of the horizontal run through (r, c), the start cell directly.
+    void GrassX(int r, int c);
+    // Grass for every piece of the vertical run through (r, c), the start cell directly.
+    void GrassY(int r, int c);
+
+    // ---- swap detector ----
+    // Whether the piece just swapped into (r, c) makes a line or square; with flag marks it and seeds the cell.
+    bool MatchItem(int r, int c, bool flag);
+    // Whether swapping these two pieces fires a special; with flag marks the special's cell for clearing.
+    bool MatchSpical(BaseBox* box1, BaseBox* box2, bool flag);
+
+    // ---- cascade detector ----
+    // Whole board: without flag, whether any line or square exists; with flag marks all of them (returns false).
+    bool MatchAll(bool flag);
+    // One cell of the cascade scan: whether it matches; with flag marks its lines and places the seed.
+    bool MatchAuto(int r, int c, bool flag);
+    // What the cascade scan makes of a matching cell, by the first rule that applies to its runs and square.
+    enum class Eff { Clear, ColorRow, ColorCol, Cross, Row4, Col4, Square, QiuRow, QiuCol };
+    // Places the seed chosen for the cell (unless its line already holds one).
+    void BuildEff(int r, int c, Eff eff);
+    // Whether the horizontal line through (r, c) already holds a seed (the cell is then cleared, not seeded).
+    bool MatchAutoX(int r, int c);
+    // Whether the vertical line through (r, c) already holds a seed.
+    bool MatchAutoY(int r, int c);
+    // Whether a square of equal types around (r, c) already holds a seed.
+    bool MatchAutoSquare(int r, int c) const;
+
+    // ---- hits beside a match ----
+    // Every marked cell hits its four neighbours' blockers.
+    void MatchObstacle();
+    // The marked cell (r, c) hits its four neighbours with its piece's type.
+    void MatchObstacle(int r, int c);
+    // Neighbour (r, c) takes a hit from a match of `type` if what it holds reacts to adjacent hits.
+    void MatchObstacle2(int r, int c, int type);
+
+    // ---- gathering and forming (run by the resolve pass on every seed) ----
+    // Draws the marked pieces of the seed's row into the seed at (r, c).
+    void ContractX(int r, int c);
+    // Draws the marked pieces of the seed's column into the seed at (r, c).
+    void ContractY(int r, int c);
+    // Draws the square (and one tail piece) into the seed at (r, c).
+    void ContractS(int r, int c);
+    // Draws the piece at (r, c) of `type` into the seed at (or, oc): it leaves the grid at once and flies there.
+    void ContractItem(int r, int c, int type, int orow, int ocol);
+    // Turns the seed piece at (r, c) into the special of seed state `type` (after the gathering has landed).
+    void MakeCombine(int r, int c, int type);
+
+    // Special kind that a seed state forms (No_Clear for states that form none); as int to keep the header light.
+    static int SpecialForSeed(int state);
+
+private:
+    // Sets state 3 on (r, c) only if it is 1 now.
+    void Mark(int r, int c);
+    // Sets a state on (r, c) if it lies on the board.
+    void SetState(int r, int c, int state);
+    // The three other cells of square `k` (0 below-left, 1 below-right, 2 above-left, 3 above-right) of (r, c).
+    static void SquareCells(int r, int c, int k, int out[3][2]);
+    // The first square of (r, c) whose three other cells match the piece there; -1 when none.
+    int FindSquare(int r, int c) const;
 };

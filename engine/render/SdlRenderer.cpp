@@ -25,6 +25,9 @@ constexpr int64_t kPicturePixelBudget = 48ll * 1024 * 1024;
 // Texts not drawn for this many frames are dropped (countdowns make a new string every second).
 constexpr uint64_t kTextMaxAge = 600;
 
+// Cache slot of an exact-size texture; bucket slots are small numbers.
+int64_t ExactKey(int w, int h) { return (int64_t{1} << 40) | (static_cast<int64_t>(w) << 20) | h; }
+
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 SDL_Color ToSdl(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -168,7 +171,7 @@ void SdlRenderer::Evict() {
     }
     if (picturePixels_ <= kPicturePixelBudget) return;
     // Least recently drawn first, down to three quarters of the budget.
-    std::vector<std::pair<uint64_t, std::pair<PictureEntry*, int>>> all;
+    std::vector<std::pair<uint64_t, std::pair<PictureEntry*, int64_t>>> all;
     for (auto& [k, e] : pictures_)
         for (auto& [b, t] : e.buckets) all.push_back({t.lastUsed, {&e, b}});
     std::sort(all.begin(), all.end(), [](auto& x, auto& y) { return x.first < y.first; });
@@ -236,14 +239,46 @@ SdlRenderer::PictureEntry& SdlRenderer::Picture(std::string_view key) {
     return e;
 }
 
-SdlRenderer::Tex* SdlRenderer::PictureTexture(PictureEntry& e, float pxPerUnit) {
+SdlRenderer::Tex* SdlRenderer::Rasterise(PictureEntry& e, int64_t slot, int w, int h) {
+    SDL_Surface* s = RasteriseSvg(e.bytes, w, h);
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (!t) {
+        if (s) SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto it = e.buckets.insert_or_assign(slot, Tex{t, s->w, s->h, frame_}).first;
+    picturePixels_ += static_cast<int64_t>(s->w) * s->h;
+    SDL_FreeSurface(s);
+    return &it->second;
+}
+
+SdlRenderer::Tex* SdlRenderer::PictureTexture(PictureEntry& e, float pxPerUnit, int drawW, int drawH) {
     if (e.missing) return nullptr;
     if (!e.svg) {
         auto it = e.buckets.find(0);
         return it == e.buckets.end() ? nullptr : &it->second;
     }
-    float maxScale = kMaxTextureSide / std::max(e.naturalW, e.naturalH);
-    pxPerUnit = std::clamp(pxPerUnit, 1.0f / std::max(e.naturalW, e.naturalH), maxScale);
+    const float natMax = std::max(e.naturalW, e.naturalH);
+    if (drawW > 0 && drawH > 0 && drawW <= kMaxTextureSide && drawH <= kMaxTextureSide) {
+        const int64_t exact = ExactKey(drawW, drawH);
+        if (auto it = e.buckets.find(exact); it != e.buckets.end()) {
+            it->second.lastUsed = frame_;
+            return &it->second;
+        }
+        // A size seen in this frame or the last one again is holding still: worth a texture of its own. Sizes
+        // that change every frame (a scale tween) share the bucketed textures instead.
+        bool steady = e.lastW == drawW && e.lastH == drawH && e.lastFrame + 1 >= frame_;
+        e.lastW = drawW;
+        e.lastH = drawH;
+        e.lastFrame = frame_;
+        if (steady) {
+            if (Tex* t = Rasterise(e, exact, drawW, drawH)) return t;
+        }
+    }
+    float maxScale = kMaxTextureSide / natMax;
+    pxPerUnit = std::clamp(pxPerUnit, 1.0f / natMax, maxScale);
     int bucket = static_cast<int>(std::ceil(std::log2(pxPerUnit) * kBucketsPerDoubling - 1e-4f));
     // A texture up to twice as large as needed is good enough while a size is animating.
     auto it = e.buckets.lower_bound(bucket);
@@ -251,17 +286,9 @@ SdlRenderer::Tex* SdlRenderer::PictureTexture(PictureEntry& e, float pxPerUnit) 
         float scale = std::min(std::exp2(bucket / kBucketsPerDoubling), maxScale);
         int w = std::max(1, static_cast<int>(std::ceil(e.naturalW * scale)));
         int h = std::max(1, static_cast<int>(std::ceil(e.naturalH * scale)));
-        SDL_Surface* s = RasteriseSvg(e.bytes, w, h);
-        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
-        if (!t) {
-            if (s) SDL_FreeSurface(s);
-            return nullptr;
-        }
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        it = e.buckets.insert_or_assign(bucket, Tex{t, s->w, s->h, frame_}).first;
-        picturePixels_ += static_cast<int64_t>(s->w) * s->h;
-        SDL_FreeSurface(s);
+        Tex* t = Rasterise(e, bucket, w, h);
+        if (!t) return nullptr;
+        return t;
     }
     it->second.lastUsed = frame_;
     return &it->second;
@@ -279,24 +306,65 @@ void SdlRenderer::DrawQuad(const Tex& t, UV uv, Rect local, const Affine& world,
     Vec2 ey{world.c * local.h, world.d * local.h};
     float w = ex.Length(), h = ey.Length();
     if (w < 0.01f || h < 0.01f) return;
-    // The screen has y down, so a clockwise angle on screen is what SDL rotates by.
-    double angle = std::atan2(ex.y, ex.x) * 180.0 / kPi;
-    double rad = angle * kPi / 180.0;
-    // After rotating, the texture's downward direction; local +y is the picture's top, so when it points the
-    // same way the picture is upside down and must be flipped.
-    if (ey.x * -std::sin(rad) + ey.y * std::cos(rad) > 0) flipY = !flipY;
-    if (std::abs(angle) < 0.01) angle = 0;
-    SDL_Rect src;
-    src.x = static_cast<int>(std::lround(uv.u0 * t.w));
-    src.y = static_cast<int>(std::lround(uv.v0 * t.h));
-    src.w = std::max(1, static_cast<int>(std::lround(uv.u1 * t.w)) - src.x);
-    src.h = std::max(1, static_cast<int>(std::lround(uv.v1 * t.h)) - src.y);
-    SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (angle == 0 && flip == 0)
+    // Upright on screen (x to the right, local up pointing up): a plain copy, which the software renderer
+    // blits without scaling when the texture has the drawn size.
+    const bool upright = std::abs(ex.y) < 1e-3f * w && ex.x > 0 && std::abs(ey.x) < 1e-3f * h && ey.y < 0;
+    if (upright && !flipX && !flipY) {
+        SDL_Rect src;
+        src.x = static_cast<int>(std::lround(uv.u0 * t.w));
+        src.y = static_cast<int>(std::lround(uv.v0 * t.h));
+        src.w = std::max(1, static_cast<int>(std::lround(uv.u1 * t.w)) - src.x);
+        src.h = std::max(1, static_cast<int>(std::lround(uv.v1 * t.h)) - src.y);
+        // Whole pixels when the size is (almost) whole, so equal sizes stay equal after rounding.
+        float x = c.x - w / 2, y = c.y - h / 2;
+        if (std::abs(w - std::round(w)) < 0.01f && std::abs(h - std::round(h)) < 0.01f) {
+            w = std::round(w);
+            h = std::round(h);
+            x = std::round(x);
+            y = std::round(y);
+        }
+        SDL_FRect dst{x, y, w, h};
         SDL_RenderCopyF(renderer_, t.tex, &src, &dst);
-    else
+        return;
+    }
+    if (std::abs(ex.x) < 1e-3f * w && std::abs(ey.y) < 1e-3f * h) {
+        // A quarter turn. SDL takes two triangles forming an axis-aligned rectangle for a plain copy and loses
+        // the turn of the texture coordinates, so this goes through the rotated copy.
+        double angle = ex.y > 0 ? 90.0 : -90.0;
+        double rad = angle * kPi / 180.0;
+        // After the turn, the texture's downward direction; local +y is the picture's top, so when it points
+        // the same way the picture is upside down.
+        if (ey.x * -std::sin(rad) + ey.y * std::cos(rad) > 0) flipY = !flipY;
+        SDL_Rect src;
+        src.x = static_cast<int>(std::lround(uv.u0 * t.w));
+        src.y = static_cast<int>(std::lround(uv.v0 * t.h));
+        src.w = std::max(1, static_cast<int>(std::lround(uv.u1 * t.w)) - src.x);
+        src.h = std::max(1, static_cast<int>(std::lround(uv.v1 * t.h)) - src.y);
+        SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(renderer_, t.tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    // Rotated, mirrored or skewed: two textured triangles. (The software renderer's rotated copy rebuilds a
+    // rotated surface on every call, which is many times slower.) The tint moves into the vertex colours.
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(t.tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(t.tex, &a);
+    SDL_Color col{r, g, b, a};
+    float uL = flipX ? uv.u1 : uv.u0, uR = flipX ? uv.u0 : uv.u1;
+    float vTop = flipY ? uv.v1 : uv.v0, vBottom = flipY ? uv.v0 : uv.v1;
+    auto vert = [&](float lx, float ly, float u, float v) {
+        Vec2 p = world.Apply({lx, ly});
+        return SDL_Vertex{SDL_FPoint{p.x, p.y}, col, SDL_FPoint{u, v}};
+    };
+    SDL_Vertex verts[4] = {vert(local.x, local.y, uL, vBottom), vert(local.x + local.w, local.y, uR, vBottom),
+                           vert(local.x + local.w, local.y + local.h, uR, vTop), vert(local.x, local.y + local.h, uL, vTop)};
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.tex, 255);
+    SDL_RenderGeometry(renderer_, t.tex, verts, 4, idx, 6);
+    SDL_SetTextureColorMod(t.tex, r, g, b);
+    SDL_SetTextureAlphaMod(t.tex, a);
 }
 
 void SdlRenderer::DrawPlaceholder(const Affine& world, Rect local, Color tint) {
@@ -313,13 +381,20 @@ void SdlRenderer::DrawPicture(const PictureDraw& d) {
     PictureEntry& e = Picture(d.key);
     float sx = d.world.ScaleX(), sy = d.world.ScaleY();
     float pxPerUnit;
+    int drawW = 0, drawH = 0;
     if (d.sliceBorder > 0) {
         // Nine-slice corners keep their size in local units, so the texture follows the node's scale.
         pxPerUnit = std::max(sx, sy);
     } else {
-        pxPerUnit = e.naturalW > 0 ? std::max(d.local.w * sx / e.naturalW, d.local.h * sy / e.naturalH) : 1;
+        float w = d.local.w * sx, h = d.local.h * sy;
+        pxPerUnit = e.naturalW > 0 ? std::max(w / e.naturalW, h / e.naturalH) : 1;
+        // An exact-size texture only helps when the picture keeps its own shape (SVGs rasterise uniformly).
+        if (e.naturalW > 0 && std::abs(w * e.naturalH / e.naturalW - h) <= 1.0f) {
+            drawW = static_cast<int>(std::lround(w));
+            drawH = static_cast<int>(std::lround(h));
+        }
     }
-    Tex* t = PictureTexture(e, pxPerUnit);
+    Tex* t = PictureTexture(e, pxPerUnit, drawW, drawH);
     if (!t) {
         DrawPlaceholder(d.world, d.local, d.color);
         return;

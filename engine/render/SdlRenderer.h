@@ -68,7 +68,11 @@ private:
         bool svg = false;
         std::string bytes;  // SVG source, rasterised again for each size bucket
         float naturalW = 0, naturalH = 0;
-        std::map<int, Tex> buckets;  // SVG: by size bucket; PNG: bucket 0 only
+        // SVG: by size bucket, and at exact pixel sizes (key ExactKey(w, h)) once a size held for two draws;
+        // PNG: bucket 0 only.
+        std::map<int64_t, Tex> buckets;
+        int lastW = 0, lastH = 0;  // the exact size asked for last, and when
+        uint64_t lastFrame = 0;
     };
     struct TextEntry {
         Tex fill;     // white glyphs, tinted by the label's colour
@@ -80,8 +84,12 @@ private:
     };
 
     PictureEntry& Picture(std::string_view key);
-    // A texture of the picture holding at least `pxPerUnit` pixels per natural unit.
-    Tex* PictureTexture(PictureEntry& e, float pxPerUnit);
+    // A texture of the picture for drawing it `drawW` x `drawH` pixels, or at `pxPerUnit` pixels per natural
+    // unit when drawW is 0 (nine-slice). An exact-size texture once the size holds still (the software renderer
+    // blits those without scaling), else one of the next larger size bucket.
+    Tex* PictureTexture(PictureEntry& e, float pxPerUnit, int drawW, int drawH);
+    Tex* Rasterise(PictureEntry& e, int64_t slot, int w, int h);
+    // Draws the uv part of a texture over a local rectangle; tint is the texture's colour and alpha mod.
     void DrawQuad(const Tex& t, UV uv, Rect local, const Affine& world, bool flipX, bool flipY);
     void DrawRadial(const Tex& t, const PictureDraw& d);
     void DrawSliced(const Tex& t, const PictureEntry& e, const PictureDraw& d);

@@ -115,6 +115,7 @@ def art_table():
     add("m3game/ui/moves_bg", ui.moves_bg)
     add("m3game/ui/energy_frame", ui.energy_frame)
     add("m3game/ui/energy_fill", ui.energy_fill)
+    add("m3game/ui/energy_lock", ui.energy_lock)
     add("m3game/ui/energy_icon", lambda: ui.energy_icon(False))
     add("m3game/ui/energy_icon2", lambda: ui.energy_icon(True))
     add("m3game/ui/tool_bar", lambda: ui.panel_box(150, 520))
@@ -133,6 +134,7 @@ def art_table():
         add("m3game/fx/" + k, lambda k=k: ui.fx(k))
     # First screens.
     add("UI/title_bg", screens.title_background)
+    add("m3game/ui/game_bg", screens.game_background)
     add("UI/logo", screens.logo)
     add("UI/panel", screens.panel)
     add("UI/ribbon", screens.ribbon_title)

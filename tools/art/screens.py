@@ -247,3 +247,47 @@ def loading_fill():
     s.rect(0, 0, 612, 28, rx=14, fill=s.linear([(0, "#8AE07A"), (100, "#2FA040")]))
     s.rect(10, 4, 592, 7, rx=3.5, fill="#FFFFFF", opacity=0.5)
     return s
+
+
+def game_background():
+    """Behind the board: a calm mint wall with a faint pattern of the piece shapes, a wooden floor and a plant
+    in each lower corner. The middle is left plain, the board covers it; the contrast stays low so the pieces
+    are what the eye finds."""
+    W, H = 1280, 720
+    s = Svg(W, H)
+    s.rect(0, 0, W, H, fill=s.linear([(0, "#CDEEE6"), (100, "#9AD6CB")]))
+    for x in range(0, W, 64):
+        s.rect(x, 0, 32, 610, fill="#FFFFFF", opacity=0.10)
+    # Faint piece silhouettes as a wallpaper print, in a staggered grid.
+    for row, y in enumerate(range(40, 600, 110)):
+        for col, x in enumerate(range(50 + (row % 2) * 80, W, 160)):
+            t = 1 + (row * 3 + col) % 6
+            s.open_group("translate(%d %d) scale(0.32) translate(-40 -40)" % (x, y), opacity=0.16)
+            draw_shape(s, t, fill="#FFFFFF", outline="#FFFFFF")
+            s.close_group()
+    # Light pooling in the middle where the board sits.
+    s.ellipse(640, 340, 620, 380, fill=s.radial([(0, "#FFFBEA", 0.7), (60, "#FFFBEA", 0.25), (100, "#FFFBEA", 0)]))
+    # Skirting board and floor.
+    s.rect(0, 604, W, 14, fill="#FFF6E6")
+    s.rect(0, 612, W, 12, fill="#D79A6A")
+    s.rect(0, 624, W, 96, fill=s.linear([(0, "#C98A5A"), (100, "#A86A3E")]))
+    for i, y in enumerate((656, 690)):
+        s.line(0, y, W, y, stroke="#8A5430", stroke_width=3, opacity=0.45)
+        for x in range((i * 110) % 220, W, 220):
+            s.line(x, y - 32, x, y, stroke="#8A5430", stroke_width=3, opacity=0.35)
+    # A potted plant in each lower corner.
+    for px, flip in ((90, 1), (1190, -1)):
+        s.ellipse(px, 700, 70, 12, fill="#000000", opacity=0.15)
+        s.path("M%d 700 L%d 700 L%d 630 L%d 630 Z" % (px - 40, px + 40, px + 50, px - 50), fill="#F08A5A",
+               stroke="#A8482A", stroke_width=4, stroke_linejoin="round")
+        s.rect(px - 56, 618, 112, 18, rx=6, fill="#F29A6A", stroke="#A8482A", stroke_width=4)
+        for a, l in ((-60, 120), (-90, 150), (-120, 120), (-35, 90), (-145, 90), (-75, 170)):
+            r = math.radians(a)
+            x2, y2 = px + flip * l * math.cos(r), 620 + l * math.sin(r)
+            s.path("M%d 620 Q%s %s %s %s" % (px, fmt(px + flip * (l * 0.3 * math.cos(r) - 12)),
+                                             fmt(620 + l * 0.7 * math.sin(r)), fmt(x2), fmt(y2)),
+                   fill="none", stroke="#2E8A3E", stroke_width=15, stroke_linecap="round")
+            s.path("M%d 620 Q%s %s %s %s" % (px, fmt(px + flip * (l * 0.3 * math.cos(r) - 12)),
+                                             fmt(620 + l * 0.7 * math.sin(r)), fmt(x2), fmt(y2)),
+                   fill="none", stroke="#4CBF56", stroke_width=9, stroke_linecap="round")
+    return s

@@ -103,6 +103,19 @@ def energy_frame():
     return s
 
 
+def energy_lock():
+    """The energy bar before it opens: the frame greyed, with a padlock."""
+    s = Svg(64, 260)
+    s.rect(6, 8, 52, 248, rx=26, fill="#000000", opacity=0.2)
+    s.rect(6, 6, 52, 248, rx=26, fill="#6A6A74")
+    s.rect(9, 9, 46, 242, rx=23, fill=s.linear([(0, "#C8C8D0"), (100, "#A0A0AA")], x1=0, y1=0, x2=100, y2=0))
+    s.rect(16, 16, 32, 228, rx=16, fill="#5A5A66")
+    s.rect(14, 124, 36, 30, rx=6, fill="#F9C22E", stroke="#8A5A00", stroke_width=3)
+    s.path("M20 124 L20 116 Q32 98 44 116 L44 124", fill="none", stroke="#8A5A00", stroke_width=5)
+    s.circle(32, 138, 4, fill="#8A5A00")
+    return s
+
+
 def energy_fill():
     s = Svg(32, 228)
     s.rect(0, 0, 32, 228, rx=16, fill=s.linear([(0, "#FFE066"), (50, "#FFB020"), (100, "#FF7A1A")]))
