@@ -196,13 +196,20 @@ TEST_F(RendererTest, SvgIsRasterisedAtTheDrawnSize) {
     EXPECT_LE(grey, 3) << "edge is blurred over many pixels";
     EXPECT_TRUE(Near(px->At(47, 47), 255, 255, 255, 40)) << Str(px->At(47, 47));
     EXPECT_TRUE(Near(px->At(40, 40), 0, 0, 0, 40)) << Str(px->At(40, 40));
-    // Drawing it much smaller makes another texture; the same size again reuses the cached one.
-    size_t before = screen_.Renderer().CachedPictureTextures();
+    // A size that holds still gets its texture once and then reuses it.
     root_.Child(0)->SetSize(20, 20);
     screen_.Draw(root_);
-    EXPECT_EQ(screen_.Renderer().CachedPictureTextures(), before + 1);
     screen_.Draw(root_);
-    EXPECT_EQ(screen_.Renderer().CachedPictureTextures(), before + 1);
+    size_t steady = screen_.Renderer().CachedPictureTextures();
+    screen_.Draw(root_);
+    screen_.Draw(root_);
+    EXPECT_EQ(screen_.Renderer().CachedPictureTextures(), steady);
+    // A size changing every frame (a scale tween) shares a few size buckets instead of one texture per frame.
+    for (int i = 0; i < 40; ++i) {
+        root_.Child(0)->SetSize(40.0f + i * 3, 40.0f + i * 3);
+        screen_.Draw(root_);
+    }
+    EXPECT_LE(screen_.Renderer().CachedPictureTextures(), steady + 8);
 }
 
 // Counts lit pixels inside a box.
