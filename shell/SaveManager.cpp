@@ -20,7 +20,14 @@ std::filesystem::path KeepAside(const std::filesystem::path& file) {
     std::filesystem::path target;
     std::error_code ec;
     for (int n = 0;; ++n) {
-        target = file.string() + ".unreadable-" + stamp + (n ? "-" + std::to_string(n) : "");
+        std::string name = file.string();
+        name += ".unreadable-";
+        name += stamp;
+        if (n) {
+            name += '-';
+            name += std::to_string(n);
+        }
+        target = name;
         if (!std::filesystem::exists(target, ec)) break;
     }
     std::filesystem::rename(file, target, ec);

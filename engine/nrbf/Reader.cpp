@@ -1,5 +1,8 @@
 // The stream is untrusted: every count is checked against the bytes that are left before anything is
 // allocated, nesting is bounded, and every reference must name an object the stream defines.
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +18,15 @@ using namespace wire;
 bool ValidUtf8(const uint8_t* s, size_t n) {
     size_t i = 0;
     while (i < n) {
+        // Names are nearly always ASCII: skip eight plain bytes at a time.
+        if (n - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const uint8_t c = s[i];
         if (c < 0x80) {
             ++i;
@@ -50,7 +62,11 @@ bool ValidUtf8(const uint8_t* s, size_t n) {
 class Reader {
   public:
     Reader(Graph& g, std::span<const uint8_t> bytes, const ReadLimits& limits)
-        : g_(g), begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), limits_(limits) {}
+        : g_(g), begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), limits_(limits) {
+        // Writers number objects densely from 1 (value types negated), so ids up to the record count fit a
+        // plain table; anything further out goes to the hash map.
+        dense_ = std::min<size_t>(bytes.size() / 2 + 16, size_t{1} << 22);
+    }
 
     void Run() {
         g_.Clear();
@@ -72,18 +88,18 @@ class Reader {
             ReadObject(rt, false);
         }
         for (const Pending& r : pending_) {
-            auto it = objects_.find(r.id);
-            if (it == objects_.end()) {
+            const uint32_t node = FindObject(r.id);
+            if (node == kNoNode) {
                 throw Error("NRBF: reference to object id " + std::to_string(r.id) +
                             " that the stream never defines");
             }
-            g_.values[r.value] = Value::Ref(it->second);
+            g_.values[r.value] = Value::Ref(node);
         }
-        auto root = objects_.find(rootId_);
-        if (root == objects_.end()) {
+        const uint32_t root = FindObject(rootId_);
+        if (root == kNoNode) {
             throw Error("NRBF: the root object id " + std::to_string(rootId_) + " is never defined");
         }
-        g_.root = root->second;
+        g_.root = root;
     }
 
   private:
@@ -107,7 +123,11 @@ class Reader {
     uint64_t Fixed(int size, const char* what) {
         Need(static_cast<size_t>(size), what);
         uint64_t v = 0;
-        for (int i = 0; i < size; ++i) v |= static_cast<uint64_t>(p_[i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p_, static_cast<size_t>(size));
+        } else {
+            for (int i = 0; i < size; ++i) v |= static_cast<uint64_t>(p_[i]) << (8 * i);
+        }
         p_ += size;
         return v;
     }
@@ -180,8 +200,33 @@ class Reader {
         return it->second;
     }
 
+    static constexpr uint32_t kNoNode = ~0u;
+
+    // The table slot of an id, or nullptr when the id is too far out for the table.
+    uint32_t* DenseSlot(int32_t id) {
+        const int64_t i = id;
+        auto& table = i > 0 ? positive_ : negative_;
+        const size_t at = static_cast<size_t>(i > 0 ? i : -i);
+        if (at >= dense_) return nullptr;
+        if (table.size() <= at)
+            table.resize(std::min(dense_, std::max<size_t>(at + 1, table.size() * 2)), kNoNode);
+        return &table[at];
+    }
+
+    uint32_t FindObject(int32_t id) {
+        if (id == 0) return kNoNode;
+        if (uint32_t* slot = DenseSlot(id)) return *slot;
+        auto it = objects_.find(id);
+        return it == objects_.end() ? kNoNode : it->second;
+    }
+
     void DefineObject(int32_t id, uint32_t node) {
         if (id == 0) Fail("object id 0 is reserved for null");
+        if (uint32_t* slot = DenseSlot(id)) {
+            if (*slot != kNoNode) Fail("object id " + std::to_string(id) + " is defined twice");
+            *slot = node;
+            return;
+        }
         if (!objects_.emplace(id, node).second) Fail("object id " + std::to_string(id) + " is defined twice");
     }
 
@@ -291,10 +336,12 @@ class Reader {
             case ClassWithId: {
                 const int32_t id = I32("object id");
                 const int32_t metaId = I32("metadata id");
-                auto it = metaById_.find(metaId);
-                if (it == metaById_.end())
+                // The metadata is that of an object already read; any class object carries it.
+                const uint32_t from = FindObject(metaId);
+                if (from == kNoNode || g_.nodes[from].kind != NodeKind::Class) {
                     Fail("ClassWithId names unknown metadata " + std::to_string(metaId));
-                node = g_.AddClass(it->second);
+                }
+                node = g_.AddClass(g_.nodes[from].info);
                 DefineObject(id, node);
                 break;
             }
@@ -321,7 +368,6 @@ class Reader {
                 const uint32_t mi = g_.AddMeta(std::move(meta));
                 node = g_.AddClass(mi);
                 DefineObject(id, node);
-                metaById_.emplace(id, mi);
                 break;
             }
             case BinaryObjectString: {
@@ -504,8 +550,9 @@ class Reader {
     int32_t rootId_ = 0;
     uint32_t depth_ = 0;
     uint64_t elements_ = 0;
+    size_t dense_ = 0;
+    std::vector<uint32_t> positive_, negative_;
     std::unordered_map<int32_t, uint32_t> objects_;
-    std::unordered_map<int32_t, uint32_t> metaById_;
     std::unordered_map<int32_t, int32_t> libraries_;
     std::vector<Pending> pending_;
 };
