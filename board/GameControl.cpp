@@ -24,6 +24,8 @@
 #include "engine/tween/TweenHooks.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
+#include "shell/EventMgr.h"
+#include "shell/Global.h"
 
 thread_local GameControl* GameControl::gameControl = nullptr;
 
@@ -44,6 +46,7 @@ GameControl::GameControl() : engine::Node("GameControl") {
 }
 
 GameControl::~GameControl() {
+    if (m_listening) EventMgr::Instance().RemoveEventListener(EventType::ON_GET_REWARD, this, &GameControl::OnGetReward);
     if (gameControl == this) gameControl = nullptr;
 }
 
@@ -84,8 +87,8 @@ engine::Vec3 GameControl::GetPoint(int r, int c) const {
 
 bool GameControl::Start() {
     // The loading overlay ("Prefabs/Loading") is created here and hides itself once the scene loader exists.
+    // The "game" scene sets Global.curLevel from the wallet and hands it over in m_level.
     AdaptScreen(m_screenSize.x, m_screenSize.y);
-    // The level number comes from the wallet's gameLevel (through Global.curLevel) once the save data exists.
     CreateHelpers();
     ControlTouch = false;
     gameControl = this;
@@ -96,7 +99,10 @@ bool GameControl::Start() {
         engine::LogError(m_loadError);
         return false;
     }
-    // OnGetReward subscribes to ON_GET_REWARD here once the event bus exists.
+    if (m_useShell && !m_listening) {
+        EventMgr::Instance().AddEventListener(EventType::ON_GET_REWARD, this, &GameControl::OnGetReward);
+        m_listening = true;
+    }
     engine::Scheduler::Current().InvokeRepeating(this, "OnTimer", 1.0, 1.0, [this] { OnTimer(); });
     // The start of level m_level is reported to analytics here once the outside services exist.
     ShowPassJp();
@@ -107,7 +113,11 @@ bool GameControl::Start() {
 
 void GameControl::End() {
     StopAnimations(this);
-    // OnGetReward is unsubscribed and Global.backToMain set here once the event bus and Global exist.
+    if (m_listening) {
+        EventMgr::Instance().RemoveEventListener(EventType::ON_GET_REWARD, this, &GameControl::OnGetReward);
+        m_listening = false;
+    }
+    if (m_useShell) Global::backToMain = true;
     m_started = false;
     if (gameControl == this) gameControl = nullptr;
 }
@@ -527,7 +537,7 @@ __attribute__((weak)) void GameControl::OnTimer() {}
 
 void GameControl::UseTool(int, int) {}  // boosters fill this
 
-void GameControl::OnGetReward() {}  // boosters refresh their counters here
+void GameControl::OnGetReward(const std::any&) {}  // boosters refresh their counters here (BuyCallBack)
 
 void GameControl::ShowPassJp() {}  // the season-pass badge comes with the season pass
 

@@ -6,9 +6,12 @@
 // One controller is live per thread (the simulator runs one board per thread); rules reach it through
 // GameControl::gameControl. A test or tool can make one without a window: construct it, give it a level (a number
 // or a MapData record), call Start(), then drive it with the scheduler.
+#include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/BoardTypes.h"
@@ -154,11 +157,14 @@ public:
     std::optional<MapData> m_mapData;  // the record being played; set beforehand to play a record directly
     std::string m_loadError;         // why the level could not be built, empty when it was
     engine::Vec2 m_screenSize{1280, 720};  // screen size for the layout adaptation
+    // Whether the board talks to the process-wide shell (event bus, Global); off for simulator threads, which
+    // must share nothing with each other.
+    bool m_useShell = true;
 
     // Scene start: layout, helpers, flags, the level build, the idle timer. False (with m_loadError) when the
     // level could not be read; nothing is built then.
     bool Start();
-    // Scene end: stops the scene's animations and timers.
+    // Scene end: stops the scene's animations and timers and leaves the event bus.
     void End();
     // Plays this record instead of reading the level resource.
     void SetMapData(MapData data) { m_mapData = std::move(data); }
@@ -226,6 +232,9 @@ public:
     void OnTimer();
     // End of a refill, once its falls have landed: cascades, deferred refills, then the board comes to rest.
     void FillBoxEnd();
+    // Debug hook told after every resolve pass ("pass"), settled refill grid ("refill"), shuffle ("shuffle") and
+    // rest ("rest"); tests and the simulator check the board there.
+    std::function<void(std::string_view step)> onTurnStep;
 
     // ---- filled by later work on targets, boosters and the level end ----
     // Shows the moves left.
@@ -236,8 +245,8 @@ public:
     void InitTarget();
     // Uses the selected booster on cell (r, c).
     void UseTool(int r, int c);
-    // The booster counters after a reward.
-    void OnGetReward();
+    // The booster counters after a reward (ON_GET_REWARD).
+    void OnGetReward(const std::any& info);
     // Season-pass badge at start.
     void ShowPassJp();
     // Festival bear counter at start.
@@ -261,4 +270,5 @@ private:
     void PlaceCoats(const MapData& d);
     void SetObstacleAt(int r, int c, Obstacle* obs);
     bool m_started = false;
+    bool m_listening = false;  // subscribed to ON_GET_REWARD
 };

@@ -23,6 +23,8 @@
 #include "board/rules/GameTool.h"
 #include "board/rules/PaoPao.h"
 #include "engine/util/Log.h"
+#include "shell/EventMgr.h"
+#include "shell/Global.h"
 
 using boardfx::BoardTest;
 using boardfx::Obj;
@@ -68,9 +70,14 @@ TEST_F(BoardBuild, SceneStartCreatesTheHelpersSetsTheFlagsAndStartsTheIdleTimer)
     EXPECT_EQ(g.Row_InMap, 6);
     EXPECT_EQ(g.Col_InMap, 5);
     EXPECT_TRUE(engine::Scheduler::Current().IsInvoking(&g, "OnTimer"));
+    const size_t listeners = EventMgr::Instance().ListenerCount(EventType::ON_GET_REWARD);
+    EXPECT_GE(listeners, 1u);
+    Global::backToMain = false;
     g.End();
     EXPECT_FALSE(engine::Scheduler::Current().IsInvoking(&g, "OnTimer"));
     EXPECT_EQ(GameControl::gameControl, nullptr);
+    EXPECT_EQ(EventMgr::Instance().ListenerCount(EventType::ON_GET_REWARD), listeners - 1);
+    EXPECT_TRUE(Global::backToMain);
 }
 
 TEST_F(BoardBuild, ScreenAdaptationScalesOnlyWideScreens) {
