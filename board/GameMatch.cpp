@@ -1,0 +1,493 @@
+#include "board/GameMatch.h"
+
+#include "board/BaseBox.h"
+#include "board/GameControl.h"
+#include "board/rules/BigObstacle.h"
+#include "board/rules/Cage.h"
+#include "board/rules/GameAction.h"
+#include "board/rules/GameDoObj.h"
+#include "board/rules/Obstacle.h"
+#include "board/rules/PaoPao.h"
+#include "engine/time/Scheduler.h"
+#include "engine/tween/Tween.h"
+
+namespace {
+using GC = GameControl;
+
+// Seed state of a line of five, the crossing, and so on, as the rules below name them.
+constexpr int kClear = GC::_Prepare_To_Clear_;
+
+// Target code a bubble coat counts when its piece is cleared, and the one a balloon counts.
+constexpr int kTargetBubble = 18;
+constexpr int kTargetBalloon = 11;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Matching pieces
+
+bool GameMatch::CheckSame(int r, int c, int type, int kind) const {
+    const GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return false;
+    if (type < 0 || type > 7 || (kind != 0 && kind != 1)) return false;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return false;
+    // Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
+    return b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+}
+
+bool GameMatch::CheckAvail(int r, int c) const {
+    return gameControl->InBoard(r, c) && gameControl->Status_Arr[r][c] == GC::_Available_;
+}
+
+bool GameMatch::CheckPrepareClear(int r, int c) const {
+    return gameControl->InBoard(r, c) && gameControl->Status_Arr[r][c] > GC::_Build_Special_;
+}
+
+void GameMatch::Mark(int r, int c) {
+    if (CheckAvail(r, c)) gameControl->Status_Arr[r][c] = kClear;
+}
+
+void GameMatch::SetState(int r, int c, int state) {
+    if (gameControl->InBoard(r, c)) gameControl->Status_Arr[r][c] = state;
+}
+
+int GameMatch::SpecialForSeed(int state) {
+    switch (state) {
+        case GC::__Create_Fly_Clear: return static_cast<int>(SpecialType::Fly_Clear);
+        // A horizontal four makes the piece that clears a column, a vertical four the one that clears a row.
+        case GC::__Create_Row_Clear_: return static_cast<int>(SpecialType::Col_Clear);
+        case GC::__Create_Col_Clear_: return static_cast<int>(SpecialType::Row_Clear);
+        case GC::__Create_Area_Clear_: return static_cast<int>(SpecialType::Area_Clear);
+        case GC::__Create_Color_Row_Clear_:
+        case GC::__Create_Color_Col_Clear_: return static_cast<int>(SpecialType::Color_Clear);
+        default: return static_cast<int>(SpecialType::No_Clear);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Runs and squares
+
+int GameMatch::MatchX(int r, int c, bool flag) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return 0;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    int count = 1;
+    bool grass = flag && g.GrassBg_Arr[r][c];
+    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i) {
+        ++count;
+        if (flag) Mark(i, c);
+        grass = grass || g.GrassBg_Arr[i][c];
+    }
+    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i) {
+        ++count;
+        if (flag) Mark(i, c);
+        grass = grass || g.GrassBg_Arr[i][c];
+    }
+    if (flag && grass) GrassX(r, c);
+    return count;
+}
+
+int GameMatch::MatchY(int r, int c, bool flag) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return 0;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    int count = 1;
+    bool grass = flag && g.GrassBg_Arr[r][c];
+    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i) {
+        ++count;
+        if (flag) Mark(r, i);
+        grass = grass || g.GrassBg_Arr[r][i];
+    }
+    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i) {
+        ++count;
+        if (flag) Mark(r, i);
+        grass = grass || g.GrassBg_Arr[r][i];
+    }
+    if (flag && grass) GrassY(r, c);
+    return count;
+}
+
+void GameMatch::GrassX(int r, int c) {
+    GameControl& g = *gameControl;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return;
+    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(i, c);
+    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(i, c);
+    g.GrassBg_Arr[r][c] = true;
+}
+
+void GameMatch::GrassY(int r, int c) {
+    GameControl& g = *gameControl;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return;
+    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(r, i);
+    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(r, i);
+    g.GrassBg_Arr[r][c] = true;
+}
+
+void GameMatch::SquareCells(int r, int c, int k, int out[3][2]) {
+    // Tried in this order: below-left, below-right, above-left, above-right.
+    int dr = (k == 0 || k == 2) ? -1 : 1;
+    int dc = (k == 0 || k == 1) ? -1 : 1;
+    out[0][0] = r + dr, out[0][1] = c;
+    out[1][0] = r + dr, out[1][1] = c + dc;
+    out[2][0] = r, out[2][1] = c + dc;
+}
+
+int GameMatch::FindSquare(int r, int c) const {
+    const GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return -1;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return -1;
+    for (int k = 0; k < 4; ++k) {
+        int cells[3][2];
+        SquareCells(r, c, k, cells);
+        bool all = true;
+        for (auto& cell : cells) all = all && CheckSame(cell[0], cell[1], b->m_type, b->m_kind);
+        if (all) return k;
+    }
+    return -1;
+}
+
+bool GameMatch::MatchSquare(int r, int c, bool flag) {
+    int k = FindSquare(r, c);
+    if (k < 0) return false;
+    if (!flag) return true;
+    GameControl& g = *gameControl;
+    int cells[3][2];
+    SquareCells(r, c, k, cells);
+    bool grass = g.GrassBg_Arr[r][c];
+    for (auto& cell : cells) {
+        Mark(cell[0], cell[1]);
+        grass = grass || g.GrassBg_Arr[cell[0]][cell[1]];
+    }
+    if (grass) {
+        g.gameDoObj->SetGrassBg(r, c);
+        for (auto& cell : cells) g.gameDoObj->SetGrassBg(cell[0], cell[1]);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Swap detector: the special always goes on the swapped cell.
+
+bool GameMatch::MatchItem(int r, int c, bool flag) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return false;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b || g.PaoPao_Arr[r][c] || g.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1) return false;
+    int h = MatchX(r, c, false);
+    int v = MatchY(r, c, false);
+    bool s = MatchSquare(r, c, false);
+    bool match = h >= 3 || v >= 3 || s;
+    if (!flag || !match) return match;
+
+    if (h >= 3) MatchX(r, c, true);
+    if (v >= 3) MatchY(r, c, true);
+    if (s) MatchSquare(r, c, true);
+    // A five beats a crossing, a crossing beats a four, a four beats a square.
+    int state = kClear;
+    if (h >= 5) state = GC::__Create_Color_Row_Clear_;
+    else if (v >= 5) state = GC::__Create_Color_Col_Clear_;
+    else if (h >= 3 && v >= 3) state = GC::__Create_Area_Clear_;
+    else if (h == 4) state = GC::__Create_Row_Clear_;
+    else if (v == 4) state = GC::__Create_Col_Clear_;
+    else if (s) state = GC::__Create_Fly_Clear;
+    else if (b->m_kind == 1) state = GC::__Create_Qiu_Clear_;
+    g.Status_Arr[r][c] = state;
+    return true;
+}
+
+bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
+    GameControl& g = *gameControl;
+    if (!box1 || !box2) return false;
+    if (!g.InBoard(box1->m_row, box1->m_col) || !g.InBoard(box2->m_row, box2->m_col)) return false;
+    if (g.PaoPao_Arr[box1->m_row][box1->m_col] || g.PaoPao_Arr[box2->m_row][box2->m_col]) return false;
+    bool special1 = box1->m_specialType != SpecialType::No_Clear;
+    bool special2 = box2->m_specialType != SpecialType::No_Clear;
+    bool valid;
+    // A colour clear needs something with a colour (or a balloon) to take its colour from.
+    if (!special1) {
+        if (!special2) return false;
+        valid = box2->m_specialType != SpecialType::Color_Clear || box1->m_type < 8;
+    } else {
+        valid = box1->m_specialType != SpecialType::Color_Clear || box2->m_type < 8;
+    }
+    if (valid && flag) {
+        BaseBox* special = special1 ? box1 : box2;
+        g.Status_Arr[special->m_row][special->m_col] = kClear;
+    }
+    return valid;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Cascade detector. The scan meets a line first at its left or bottom end, so seeds land at fixed places: the second
+// cell of a horizontal four, the third cell from the bottom of a vertical four, the middle of a five.
+
+bool GameMatch::MatchAll(bool flag) {
+    GameControl& g = *gameControl;
+    for (int r = 0; r < g.Row_InMap; ++r)
+        for (int c = 0; c < g.Col_InMap; ++c)
+            if (g.Box_Arr[r][c] && MatchAuto(r, c, flag) && !flag) return true;
+    return false;
+}
+
+bool GameMatch::MatchAuto(int r, int c, bool flag) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return false;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b || g.PaoPao_Arr[r][c] || b->m_bContract || b->rubberLv > 0 || b->m_kind > 1 || b->m_type > 7)
+        return false;
+    int h = MatchX(r, c, false);
+    int v = MatchY(r, c, false);
+    bool s = MatchSquare(r, c, false);
+    if (h < 3 && v < 3 && !s) return false;
+    if (!flag) return true;
+
+    if (h >= 3) MatchX(r, c, true);
+    if (v >= 3) MatchY(r, c, true);
+    if (s) MatchSquare(r, c, true);
+    bool balloon = b->m_kind == 1;
+    Eff eff = Eff::Clear;
+    if (h >= 5) eff = Eff::ColorRow;
+    else if (v >= 5) eff = Eff::ColorCol;
+    else if (h >= 3 && v >= 3) eff = Eff::Cross;
+    else if (h == 4) eff = Eff::Row4;
+    else if (v == 4) eff = Eff::Col4;
+    else if (s) eff = Eff::Square;
+    else if (balloon && h == 3) eff = Eff::QiuRow;
+    else if (balloon && v == 3) eff = Eff::QiuCol;
+    BuildEff(r, c, eff);
+    return true;
+}
+
+void GameMatch::BuildEff(int r, int c, Eff eff) {
+    GameControl& g = *gameControl;
+    int& own = g.Status_Arr[r][c];
+    switch (eff) {
+        case Eff::ColorRow:
+            if (!MatchAutoX(r, c)) own = kClear, SetState(r + 2, c, GC::__Create_Color_Row_Clear_);
+            break;
+        case Eff::ColorCol:
+            if (!MatchAutoY(r, c)) own = kClear, SetState(r, c + 2, GC::__Create_Color_Col_Clear_);
+            break;
+        case Eff::Cross:
+            if (!MatchAutoX(r, c) && !MatchAutoY(r, c)) own = GC::__Create_Area_Clear_;
+            break;
+        case Eff::Row4:
+            if (!MatchAutoX(r, c)) own = kClear, SetState(r + 1, c, GC::__Create_Row_Clear_);
+            break;
+        case Eff::Col4:
+            if (!MatchAutoY(r, c)) own = kClear, SetState(r, c + 2, GC::__Create_Col_Clear_);
+            break;
+        case Eff::Square:
+            // A seed another line already put here stays (a balloon seed inside a square of balloons).
+            if (own <= kClear) own = MatchAutoSquare(r, c) ? kClear : GC::__Create_Fly_Clear;
+            break;
+        case Eff::QiuRow:
+            if (!MatchAutoX(r, c)) own = kClear, SetState(r + 1, c, GC::__Create_Qiu_Clear_);
+            break;
+        case Eff::QiuCol:
+            if (!MatchAutoY(r, c)) own = kClear, SetState(r, c + 1, GC::__Create_Qiu_Clear_);
+            break;
+        case Eff::Clear:
+            if (own <= kClear) own = kClear;
+            break;
+    }
+}
+
+bool GameMatch::MatchAutoX(int r, int c) {
+    GameControl& g = *gameControl;
+    if (g.Status_Arr[r][c] > kClear) return true;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return false;
+    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i)
+        if (g.Status_Arr[i][c] > kClear) return g.Status_Arr[r][c] = kClear, true;
+    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i)
+        if (g.Status_Arr[i][c] > kClear) return g.Status_Arr[r][c] = kClear, true;
+    return false;
+}
+
+bool GameMatch::MatchAutoY(int r, int c) {
+    GameControl& g = *gameControl;
+    if (g.Status_Arr[r][c] > kClear) return true;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return false;
+    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i)
+        if (g.Status_Arr[r][i] > kClear) return g.Status_Arr[r][c] = kClear, true;
+    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i)
+        if (g.Status_Arr[r][i] > kClear) return g.Status_Arr[r][c] = kClear, true;
+    return false;
+}
+
+bool GameMatch::MatchAutoSquare(int r, int c) const {
+    const GameControl& g = *gameControl;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return false;
+    for (int k = 0; k < 4; ++k) {
+        int cells[3][2];
+        SquareCells(r, c, k, cells);
+        bool same = true, seeded = false;
+        for (auto& cell : cells) {
+            const BaseBox* o = g.InBoard(cell[0], cell[1]) ? g.Box_Arr[cell[0]][cell[1]] : nullptr;
+            same = same && o && o->m_type == b->m_type;
+            seeded = seeded || (o && g.Status_Arr[cell[0]][cell[1]] > kClear);
+        }
+        if (same && seeded) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Hits beside a match
+
+void GameMatch::MatchObstacle() {
+    GameControl& g = *gameControl;
+    for (int c = 0; c < g.Col_InMap; ++c)
+        for (int r = 0; r < g.Row_InMap; ++r) {
+            const BaseBox* b = g.Box_Arr[r][c];
+            // A caged or iced piece only loses its cage or ice; it hits nothing around it.
+            if (g.Status_Arr[r][c] > GC::_Build_Special_ && !g.Cage_Arr[r][c] && b && b->iceLv <= 0)
+                MatchObstacle(r, c);
+        }
+}
+
+void GameMatch::MatchObstacle(int r, int c) {
+    const BaseBox* b = gameControl->Box_Arr[r][c];
+    if (!b) return;
+    int type = b->m_type;
+    MatchObstacle2(r + 1, c, type);
+    MatchObstacle2(r - 1, c, type);
+    MatchObstacle2(r, c - 1, type);
+    MatchObstacle2(r, c + 1, type);
+}
+
+void GameMatch::MatchObstacle2(int r, int c, int type) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c) || g.Status_Arr[r][c] != GC::_Available_) return;
+    int& hit = g.ObsStatus_Arr[r][c];
+    if (Obstacle* o = g.Obstacle_Arr[r][c]) {
+        // Colour cartons and the cloth only answer to matches of their own colours.
+        if (o->m_kind == 7 && o->m_type != type) return;
+        if (o->m_kind == 1 && o->m_type == 2) {
+            auto* cloth = dynamic_cast<BigObstacle*>(o);
+            if (!cloth || !cloth->ExistType(type)) return;
+        }
+        hit = GC::_Obs_Hit_;
+        return;
+    }
+    if (g.PaoPao_Arr[r][c]) {
+        hit = GC::_Obs_Hit_;
+        return;
+    }
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b || g.Cage_Arr[r][c]) return;
+    // Bottles, jellies, grass bags and jam crack beside a match; diamonds and ducks do not.
+    bool layered = b->m_type == 8 && (b->m_kind == 0 || b->m_kind == 2 || b->m_kind == 4 || b->m_kind == 8);
+    if (layered || b->rubberLv > 0) hit = GC::_Obs_Hit_;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Gathering and forming
+
+void GameMatch::ContractX(int r, int c) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return;
+    BaseBox* seed = g.Box_Arr[r][c];
+    if (!seed) return;
+    seed->m_bContract = true;
+    int type = seed->m_type, kind = seed->m_kind;
+    for (int i = r - 1; CheckSame(i, c, type, kind) && g.Status_Arr[i][c] == kClear; --i)
+        ContractItem(i, c, type, r, c);
+    for (int i = r + 1; CheckSame(i, c, type, kind) && g.Status_Arr[i][c] == kClear; ++i)
+        ContractItem(i, c, type, r, c);
+}
+
+void GameMatch::ContractY(int r, int c) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return;
+    BaseBox* seed = g.Box_Arr[r][c];
+    if (!seed) return;
+    seed->m_bContract = true;
+    int type = seed->m_type, kind = seed->m_kind;
+    for (int i = c - 1; CheckSame(r, i, type, kind) && g.Status_Arr[r][i] == kClear; --i)
+        ContractItem(r, i, type, r, c);
+    for (int i = c + 1; CheckSame(r, i, type, kind) && g.Status_Arr[r][i] == kClear; ++i)
+        ContractItem(r, i, type, r, c);
+}
+
+void GameMatch::ContractS(int r, int c) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return;
+    BaseBox* seed = g.Box_Arr[r][c];
+    if (!seed) return;
+    seed->m_bContract = true;
+    int type = seed->m_type, kind = seed->m_kind;
+    for (int k = 0; k < 4; ++k) {
+        int cells[3][2];
+        SquareCells(r, c, k, cells);
+        bool all = true;
+        for (auto& cell : cells) all = all && CheckSame(cell[0], cell[1], type, kind);
+        if (!all) continue;
+        for (auto& cell : cells) ContractItem(cell[0], cell[1], type, r, c);
+        // One tail piece beside the square joins too: in the seed's row left then right of the square, then in
+        // its column below then above it.
+        int left = (k == 0 || k == 2) ? r - 2 : r - 1;
+        int right = left + 3;
+        int below = (k == 0 || k == 1) ? c - 2 : c - 1;
+        int above = below + 3;
+        const int tail[4][2] = {{left, c}, {right, c}, {r, below}, {r, above}};
+        for (auto& t : tail)
+            if (CheckSame(t[0], t[1], type, kind)) {
+                ContractItem(t[0], t[1], type, r, c);
+                break;
+            }
+    }
+}
+
+void GameMatch::ContractItem(int r, int c, int type, int orow, int ocol) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return;
+    BaseBox* b = g.Box_Arr[r][c];
+    // Iced and caged pieces stay: the pass melts the ice or breaks the cage instead of clearing them.
+    if (!b || b->m_bContract || b->iceLv > 0 || g.Cage_Arr[r][c] || b->m_specialType != SpecialType::No_Clear)
+        return;
+    if (b->m_isBubble) g.gameAction->CollectTarget(r, c, kTargetBubble);
+    if (b->m_type == 7) {
+        b->m_kind = 0;
+        g.gameAction->CollectTarget(r, c, kTargetBalloon);
+    } else {
+        g.gameAction->CollectTarget(r, c, b->m_type);
+        g.gameDoObj->DoTimeBomb(b->m_type);
+    }
+    (void)type;
+    g.Box_Arr[r][c] = nullptr;
+    b->m_bContract = true;
+
+    // Squashed along its way in, then flown to the seed at an even speed and gone on arrival.
+    bool horizontal = ocol == c;
+    engine::DOScale(b, horizontal ? engine::Vec2{1.2f, 0.8f} : engine::Vec2{0.8f, 1.2f}, 0.1);
+    engine::DOAnchorPos(b, g.GetPoint(orow, ocol).xy(), 0.18).SetDelay(0.07).SetEase(engine::Ease::Linear);
+    engine::Scheduler::Current().After(0.07 + 0.18, [b] { b->Destroy(); }, b);
+}
+
+void GameMatch::MakeCombine(int r, int c, int type) {
+    GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return;
+    BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return;
+    b->SetAsLastSibling();
+    // The special appears once the gathered pieces have landed on it.
+    engine::Scheduler::Current().After(
+        0.2,
+        [b, type] {
+            // The forming effect (GameAction's BuildAction) plays here once the effect animations exist.
+            if (type >= GC::__Create_Fly_Clear && type <= GC::__Create_Color_Col_Clear_)
+                b->SetSpecial(SpecialForSeed(type));
+            b->m_bContract = false;
+            engine::Sequence(b).Append(engine::DOScale(b, 1.3f, 0.1)).Append(engine::DOScale(b, 1.0f, 0.1));
+        },
+        b);
+}

@@ -1,0 +1,438 @@
+// Match detection: which pieces match, where the swap and cascade detectors put their seeds, grass along matched
+// lines, hits beside a match, and the gathering and forming of specials.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/BaseBox.h"
+#include "board/GameControl.h"
+#include "board/GameMatch.h"
+#include "board/rules/BigObstacle.h"
+#include "board/rules/Obstacle.h"
+#include "tests/board/BoardFixture.h"
+
+using boardtest::BoardFixture;
+using boardtest::Obj;
+using Pic = std::vector<std::string>;
+
+namespace {
+
+std::string Join(const Pic& p) {
+    std::string s;
+    for (const auto& row : p) s += row + "\n";
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+struct SameCase {
+    const char* what;
+    int r, c, type, kind;
+    bool expect;
+    std::function<void(BoardFixture&)> poke = {};
+    std::function<void(MapData&)> edit = {};
+};
+
+TEST(CheckSame, OnlyRestingUncoveredPiecesOfThatTypeAndKindMatch) {
+    const std::vector<SameCase> cases = {
+        {"plain piece", 0, 0, 1, 0, true},
+        {"other colour", 0, 0, 2, 0, false},
+        {"other kind", 0, 0, 1, 1, false},
+        {"balloon", 1, 0, 7, 1, true},
+        {"special", 2, 0, -1, 0, false},
+        {"bottle", 3, 0, 8, 0, false},
+        {"stone of variant 1", 4, 0, 1, 7, false},
+        {"left of the board", -1, 0, 1, 0, false},
+        {"right of the board", 5, 0, 1, 0, false},
+        {"empty cell above", 0, 1, 1, 0, false},
+        {"falling", 0, 0, 1, 0, false, [](BoardFixture& b) { b.At(0, 0)->m_moving = true; }},
+        {"rubber", 0, 0, 1, 0, false, [](BoardFixture& b) { b.At(0, 0)->rubberLv = 1; }},
+        {"ice still matches", 0, 0, 1, 0, true, [](BoardFixture& b) { b.At(0, 0)->iceLv = 2; }},
+        {"bubble blocker over it", 0, 0, 1, 0, false, {}, [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 0, 0)); }},
+    };
+    for (const SameCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        BoardFixture b({".....", "1qRbs"}, k.edit);
+        ASSERT_TRUE(b.Built());
+        if (k.poke) k.poke(b);
+        EXPECT_EQ(b.gc().gameMatch->CheckSame(k.r, k.c, k.type, k.kind), k.expect);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Swap detector: the piece that was swapped in is at (r, c); its cell gets the seed.
+
+struct SeedCase {
+    const char* what;
+    Pic board;
+    int r, c;
+    bool matched;
+    Pic states;  // expected afterwards
+};
+
+TEST(MatchItem, SeedsTheSwappedCellByTheStrongestShape) {
+    const std::vector<SeedCase> cases = {
+        {"middle of a five with a three across", {"..1..", "..1..", "11111"}, 2, 0, true,
+         {"11311", "11311", "33833"}},
+        {"vertical five", {"1", "1", "1", "1", "1"}, 0, 2, true, {"3", "3", "9", "3", "3"}},
+        {"L swapped at its corner", {"1..", "1..", "111"}, 0, 0, true, {"311", "311", "733"}},
+        // From the end of one arm only that arm is a line; the other arm stays on the board.
+        {"L swapped at the end of an arm", {"1..", "1..", "111"}, 2, 0, true, {"111", "111", "333"}},
+        {"T swapped at the stem's foot", {"111", ".1.", ".1."}, 1, 0, true, {"131", "131", "131"}},
+        {"horizontal four", {"1111"}, 1, 0, true, {"3533"}},
+        {"vertical four", {"1", "1", "1", "1"}, 0, 1, true, {"3", "3", "6", "3"}},
+        {"four beats a square", {"11..", "1111"}, 0, 0, true, {"3311", "5333"}},
+        {"square", {"11", "11"}, 0, 0, true, {"33", "43"}},
+        {"balloon three", {"qqq"}, 1, 0, true, {"3a3"}},
+        {"plain three", {"222"}, 0, 0, true, {"333"}},
+        {"no line", {"121", "212"}, 1, 0, false, {"111", "111"}},
+    };
+    for (const SeedCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        BoardFixture b(k.board);
+        ASSERT_TRUE(b.Built());
+        EXPECT_EQ(b.gc().gameMatch->MatchItem(k.r, k.c, false), k.matched);
+        EXPECT_EQ(Join(b.States()), Join(Pic(k.board.size(), std::string(k.board[0].size(), '1'))))
+            << "asking without the flag marks nothing";
+        EXPECT_EQ(b.gc().gameMatch->MatchItem(k.r, k.c, true), k.matched);
+        EXPECT_EQ(Join(b.States()), Join(k.states));
+    }
+}
+
+TEST(MatchItem, RefusesCellsAlreadyInPlayAndPiecesThatCannotMatch) {
+    BoardFixture b({"111", "sss"});
+    ASSERT_TRUE(b.Built());
+    GameMatch& m = *b.gc().gameMatch;
+    EXPECT_FALSE(m.MatchItem(0, 0, true)) << "stones never form lines";
+    b.State(1, 1) = GameControl::_Prepare_To_Clear_;
+    EXPECT_FALSE(m.MatchItem(1, 1, true)) << "a cell already cleared this pass";
+    EXPECT_EQ(b.State(0, 1), 1);
+    EXPECT_FALSE(m.MatchItem(0, 0, false));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Cascade detector: seeds at fixed places in the line, whatever piece fell last.
+
+struct CascadeCase {
+    const char* what;
+    Pic board;
+    Pic states;
+};
+
+TEST(MatchAll, PlacesCascadeSeedsAtFixedCellsOfTheLine) {
+    const std::vector<CascadeCase> cases = {
+        {"horizontal four at r = 2..5 seeds its second cell", {".......", "..1111.", "......."},
+         {"1111111", "1135331", "1111111"}},
+        {"vertical four at c = 1..4 seeds c = 3", {"...", ".1.", ".1.", ".1.", ".1.", "..."},
+         {"111", "131", "161", "131", "131", "111"}},
+        {"horizontal five seeds its middle", {".11111"}, {"133833"}},
+        {"vertical five seeds its middle", {"1", "1", "1", "1", "1", "."}, {"3", "3", "9", "3", "3", "1"}},
+        // The bar is met first as a four, so its seed wins and the crossing cell only clears.
+        {"T of a four and a three seeds the bar", {".1111", "..1..", "..1.."}, {"13533", "11311", "11311"}},
+        {"L met at its corner is a crossing", {"1..", "1..", "111"}, {"311", "311", "733"}},
+        {"square seeds its first cell", {"11", "11"}, {"33", "43"}},
+        {"balloon row seeds the second balloon", {"qqq."}, {"3a31"}},
+        {"balloon column seeds the second balloon", {"q", "q", "q"}, {"3", "a", "3"}},
+        {"plain three only clears", {"4.", "4.", "4."}, {"31", "31", "31"}},
+        {"two separate lines", {"222..", ".....", "..333"}, {"33311", "11111", "11333"}},
+    };
+    for (const CascadeCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        BoardFixture b(k.board);
+        ASSERT_TRUE(b.Built());
+        GameMatch& m = *b.gc().gameMatch;
+        EXPECT_TRUE(m.MatchAll(false));
+        EXPECT_EQ(Join(b.States()), Join(Pic(k.board.size(), std::string(k.board[0].size(), '1'))));
+        EXPECT_FALSE(m.MatchAll(true)) << "the marking scan always answers false";
+        EXPECT_EQ(Join(b.States()), Join(k.states));
+    }
+}
+
+TEST(MatchAll, SkipsPiecesThatCannotStartALine) {
+    BoardFixture rubber({"111", "232"});
+    ASSERT_TRUE(rubber.Built());
+    rubber.At(1, 1)->rubberLv = 1;
+    EXPECT_FALSE(rubber.gc().gameMatch->MatchAll(false)) << "rubber in the middle breaks the line";
+    BoardFixture none({"121", "212"});
+    EXPECT_FALSE(none.gc().gameMatch->MatchAll(false));
+    BoardFixture gathered({"111"});
+    for (int r = 0; r < 3; ++r) gathered.At(r, 0)->m_bContract = true;
+    EXPECT_FALSE(gathered.gc().gameMatch->MatchAll(false)) << "pieces being drawn into a seed";
+}
+
+TEST(SpecialForSeed, FoursMakeTheCrossWiseClearer) {
+    EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Row_Clear_), static_cast<int>(SpecialType::Col_Clear));
+    EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Col_Clear_), static_cast<int>(SpecialType::Row_Clear));
+    EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Fly_Clear), static_cast<int>(SpecialType::Fly_Clear));
+    EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Area_Clear_), static_cast<int>(SpecialType::Area_Clear));
+    EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Color_Row_Clear_),
+              static_cast<int>(SpecialType::Color_Clear));
+    EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Color_Col_Clear_),
+              static_cast<int>(SpecialType::Color_Clear));
+    EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Qiu_Clear_), static_cast<int>(SpecialType::No_Clear));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Grass spreads along what a match marks.
+
+TEST(MatchGrass, SpreadsOverTheWholeMatchedLineOrSquare) {
+    auto grass = [](BoardFixture& b) {
+        Pic out;
+        for (int c = b.gc().Col_InMap - 1; c >= 0; --c) {
+            std::string row;
+            for (int r = 0; r < b.gc().Row_InMap; ++r) row += b.gc().GrassBg_Arr[r][c] ? 'g' : '.';
+            out.push_back(row);
+        }
+        return Join(out);
+    };
+    {
+        SCOPED_TRACE("one grassed end grasses the line, the start cell included");
+        BoardFixture b({"2111"});
+        b.gc().GrassBg_Arr[3][0] = true;
+        EXPECT_EQ(b.gc().gameMatch->MatchX(1, 0, false), 3);
+        EXPECT_EQ(grass(b), Join({"...g"})) << "counting alone spreads nothing";
+        b.gc().gameMatch->MatchItem(1, 0, true);
+        EXPECT_EQ(grass(b), Join({".ggg"}));
+    }
+    {
+        SCOPED_TRACE("grass on the swapped cell itself");
+        BoardFixture b({"1", "1", "1"});
+        b.gc().GrassBg_Arr[0][0] = true;
+        b.gc().gameMatch->MatchItem(0, 0, true);
+        EXPECT_EQ(grass(b), Join({"g", "g", "g"}));
+    }
+    {
+        SCOPED_TRACE("a line without grass stays bare");
+        BoardFixture b({"111", "..."});
+        b.gc().GrassBg_Arr[1][0] = true;  // below the line, not part of it
+        b.gc().gameMatch->MatchAll(true);
+        EXPECT_EQ(grass(b), Join({"...", ".g."}));
+    }
+    {
+        SCOPED_TRACE("a square with one grassed cell");
+        BoardFixture b({"11", "11"});
+        b.gc().GrassBg_Arr[1][1] = true;
+        b.gc().gameMatch->MatchAll(true);
+        EXPECT_EQ(grass(b), Join({"gg", "gg"}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Hits beside a match: a line of colour 1 on the middle row, and something above its middle cell.
+
+struct HitCase {
+    const char* what;
+    char above;  // picture character at (2, 2)
+    bool hit;
+    std::function<void(MapData&)> edit = {};
+    std::function<void(BoardFixture&)> poke = {};
+};
+
+TEST(MatchObstacle, HitsOnlyWhatReactsToAMatchBesideIt) {
+    const std::vector<HitCase> cases = {
+        {"bottle", 'b', true},
+        {"jelly", 'j', true},
+        {"grass bag", 'g', true},
+        {"jam", 'm', true},
+        {"diamond", 'd', false},
+        {"duck", 'u', false},
+        {"stone", 's', false},
+        {"time bomb", 't', false},
+        {"plain piece", '2', false},
+        {"piece in rubber", '2', true, {}, [](BoardFixture& b) { b.At(2, 2)->rubberLv = 1; }},
+        {"diamond in rubber", 'd', true, {}, [](BoardFixture& b) { b.At(2, 2)->rubberLv = 1; }},
+        {"caged bottle", 'b', false, [](MapData& d) { d.objCage.push_back(Obj(0, 1, 1, 2, 2)); }},
+        {"bubble blocker", '.', true, [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 2, 2)); }},
+        {"carton box", '.', true, [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 2, 2)); }},
+        {"colour carton of the line's colour", '.', true,
+         [](MapData& d) { d.objObstacles.push_back(Obj(7, 1, 1, 2, 2)); }},
+        {"colour carton of another colour", '.', false,
+         [](MapData& d) { d.objObstacles.push_back(Obj(7, 2, 1, 2, 2)); }},
+        {"cell already cleared this pass", 'b', false, {},
+         [](BoardFixture& b) { b.State(2, 2) = GameControl::_Prepare_To_Clear_; }},
+    };
+    for (const HitCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string top = ".....";
+        top[2] = k.above;
+        BoardFixture b({top, ".111.", "....."}, k.edit);
+        ASSERT_TRUE(b.Built());
+        if (k.poke) k.poke(b);
+        ASSERT_TRUE(b.gc().gameMatch->MatchItem(2, 1, true));
+        b.gc().gameMatch->MatchObstacle();
+        EXPECT_EQ(b.Hits()[0][2] == 'x', k.hit);
+    }
+}
+
+TEST(MatchObstacle, IcedAndCagedPiecesOfTheLineHitNothing) {
+    BoardFixture b({"bbbb", "1111", "bbbb"}, [](MapData& d) { d.objCage.push_back(Obj(0, 1, 1, 3, 1)); });
+    ASSERT_TRUE(b.Built());
+    b.At(1, 1)->iceLv = 1;
+    b.gc().gameMatch->MatchAll(true);
+    b.gc().gameMatch->MatchObstacle();
+    EXPECT_EQ(Join(b.Hits()), Join({"x.x.", "....", "x.x."}));
+}
+
+TEST(MatchObstacle, ClothOnlyAnswersColoursItStillHas) {
+    // A 2 x 2 cloth anchored at (0, 2) covers (0..1, 1..2); a line runs along the row beneath it.
+    for (int colour : {1, 6}) {
+        SCOPED_TRACE(colour);
+        std::string line(3, static_cast<char>('0' + colour));
+        BoardFixture b({"...", "...", line}, [](MapData& d) { d.objObstacles.push_back(Obj(1, 2, 0, 0, 2)); });
+        ASSERT_TRUE(b.Built());
+        auto* cloth = dynamic_cast<BigObstacle*>(b.gc().Obstacle_Arr[0][1]);
+        ASSERT_NE(cloth, nullptr);
+        b.gc().gameMatch->MatchItem(0, 0, true);
+        b.gc().gameMatch->MatchObstacle();
+        const bool has = colour <= 5;
+        EXPECT_EQ(b.Hits()[1][0] == 'x', has);
+        EXPECT_EQ(b.Hits()[1][1] == 'x', has);
+        EXPECT_EQ(cloth->m_clearType, has ? colour : 0) << "the hit takes the colour that reached it";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// A swap that fires a special.
+
+TEST(MatchSpical, ColourClearsNeedAPartnerWithAColour) {
+    // 1 R X b q 2 C along one row.
+    struct Case {
+        int a, b;
+        bool valid;
+        int marked;  // r of the cell that gets state 3, or -1
+    };
+    const std::vector<Case> cases = {
+        {0, 5, false, -1},  // two plain pieces
+        {1, 0, true, 1},    // row clearer with a plain piece
+        {0, 1, true, 1},    // either order
+        {1, 3, true, 1},    // a row clearer does not care for colour
+        {2, 3, false, -1},  // colour clear with a bottle
+        {3, 2, false, -1},
+        {2, 4, true, 2},    // colour clear with a balloon
+        {4, 2, true, 2},
+        {2, 0, true, 2},
+        {1, 6, true, 1},    // two specials: the first one's cell
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a << " with " << k.b);
+        BoardFixture b({"1RXbq2C"});
+        ASSERT_TRUE(b.Built());
+        GameMatch& m = *b.gc().gameMatch;
+        EXPECT_EQ(m.MatchSpical(b.At(k.a, 0), b.At(k.b, 0), false), k.valid);
+        EXPECT_EQ(b.States()[0], "1111111");
+        EXPECT_EQ(m.MatchSpical(b.At(k.a, 0), b.At(k.b, 0), true), k.valid);
+        std::string expect = "1111111";
+        if (k.marked >= 0) expect[k.marked] = '3';
+        EXPECT_EQ(b.States()[0], expect);
+    }
+}
+
+TEST(MatchSpical, NothingFiresUnderABubbleBlockerOrIntoAnEmptyCell) {
+    BoardFixture b({"R1."}, [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 0, 0)); });
+    ASSERT_TRUE(b.Built());
+    GameMatch& m = *b.gc().gameMatch;
+    EXPECT_FALSE(m.MatchSpical(b.At(0, 0), b.At(1, 0), true));
+    EXPECT_FALSE(m.MatchSpical(b.At(1, 0), nullptr, true));
+    EXPECT_EQ(b.States()[0], "111");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Gathering into the seed, and forming the special.
+
+TEST(Contract, DrawsTheLineIntoTheSeedButLeavesIcedPieces) {
+    BoardFixture b({"11111"});
+    ASSERT_TRUE(b.Built());
+    b.At(3, 0)->iceLv = 1;
+    GameMatch& m = *b.gc().gameMatch;
+    m.MatchAll(true);
+    ASSERT_EQ(b.States()[0], "33833");
+    BaseBox* first = b.At(0, 0);
+    BaseBox* iced = b.At(3, 0);
+    m.ContractX(2, 0);
+    m.ContractY(2, 0);
+    EXPECT_EQ(b.Pieces()[0], "..11.") << "the iced piece stays and only melts";
+    EXPECT_TRUE(b.At(2, 0)->m_bContract);
+    EXPECT_FALSE(iced->m_bContract);
+    EXPECT_TRUE(first->m_bContract);
+    b.Run(0.24);
+    EXPECT_FALSE(first->IsDestroyed()) << "still flying into the seed";
+    b.Run(0.01);
+    EXPECT_TRUE(first->IsDestroyed()) << "gone once it lands, 0.07 + 0.18 s after it left";
+}
+
+TEST(Contract, StopsAtTheFirstCellThatIsNotPartOfTheMatch) {
+    // Only cleared cells (state 3) come in; a same-coloured piece left in play stops the walk on its side.
+    BoardFixture b({"11111"});
+    ASSERT_TRUE(b.Built());
+    const int states[5] = {3, 5, 3, 1, 3};
+    for (int r = 0; r < 5; ++r) b.State(r, 0) = states[r];
+    b.gc().gameMatch->ContractX(1, 0);
+    EXPECT_EQ(b.Pieces()[0], ".1.11");
+}
+
+TEST(Contract, SquareTakesItsThreeCellsAndOneTail) {
+    BoardFixture b({"11.", "111"});
+    ASSERT_TRUE(b.Built());
+    GameMatch& m = *b.gc().gameMatch;
+    ASSERT_TRUE(m.MatchItem(0, 0, true));
+    ASSERT_EQ(Join(b.States()), Join({"331", "433"}));
+    m.ContractS(0, 0);
+    EXPECT_EQ(Join(b.Pieces()), Join({"...", "1.."}));
+}
+
+TEST(Contract, CagedAndSpecialPiecesAreNeverDrawnIn) {
+    BoardFixture b({"1111R"}, [](MapData& d) { d.objCage.push_back(Obj(0, 1, 1, 0, 0)); });
+    ASSERT_TRUE(b.Built());
+    GameMatch& m = *b.gc().gameMatch;
+    for (int r = 0; r < 5; ++r) b.State(r, 0) = GameControl::_Prepare_To_Clear_;
+    b.State(1, 0) = GameControl::__Create_Row_Clear_;
+    m.ContractItem(4, 0, 1, 1, 0);
+    m.ContractX(1, 0);
+    EXPECT_EQ(b.Pieces()[0], "11..R");
+}
+
+TEST(Contract, ABalloonDrawnInLosesItsBalloonKind) {
+    BoardFixture b({"qqq"});
+    ASSERT_TRUE(b.Built());
+    BaseBox* left = b.At(0, 0);
+    b.gc().gameMatch->MatchAll(true);
+    b.gc().gameMatch->ContractX(1, 0);
+    EXPECT_EQ(b.At(0, 0), nullptr);
+    EXPECT_EQ(left->m_kind, 0);
+}
+
+TEST(MakeCombine, TheSpecialAppearsAfterTheGatheringHasLanded) {
+    const std::vector<std::pair<int, SpecialType>> seeds = {
+        {GameControl::__Create_Fly_Clear, SpecialType::Fly_Clear},
+        {GameControl::__Create_Row_Clear_, SpecialType::Col_Clear},
+        {GameControl::__Create_Col_Clear_, SpecialType::Row_Clear},
+        {GameControl::__Create_Area_Clear_, SpecialType::Area_Clear},
+        {GameControl::__Create_Color_Row_Clear_, SpecialType::Color_Clear},
+        {GameControl::__Create_Color_Col_Clear_, SpecialType::Color_Clear},
+        {GameControl::__Create_Qiu_Clear_, SpecialType::No_Clear},
+    };
+    for (const auto& [state, special] : seeds) {
+        SCOPED_TRACE(state);
+        BoardFixture b({"3"});
+        ASSERT_TRUE(b.Built());
+        BaseBox* seed = b.At(0, 0);
+        seed->m_bContract = true;
+        b.gc().gameMatch->MakeCombine(0, 0, state);
+        b.Run(0.19);
+        EXPECT_EQ(seed->m_specialType, SpecialType::No_Clear);
+        EXPECT_EQ(seed->m_type, 3);
+        EXPECT_TRUE(seed->m_bContract);
+        b.Run(0.01);
+        EXPECT_EQ(seed->m_specialType, special);
+        EXPECT_EQ(seed->m_type, special == SpecialType::No_Clear ? 3 : -1);
+        EXPECT_FALSE(seed->m_bContract);
+    }
+    BoardFixture empty({"."});
+    empty.gc().gameMatch->MakeCombine(0, 0, GameControl::__Create_Fly_Clear);
+    empty.Run(0.3);  // nothing to form, nothing breaks
+    EXPECT_EQ(empty.At(0, 0), nullptr);
+}
+
+}  // namespace
