@@ -51,15 +51,17 @@ GameControl::~GameControl() {
 }
 
 void GameControl::CreateSceneObjects() {
+    // Drawing order, back to front: border tiles, floors and portals, the grass or oil overlay, touch cells
+    // (invisible), pieces, blockers, effects.
     m_board = Add<engine::Node>("board");
     m_ground = m_board->Add<MapGround>("m3game/map/ground");
     m_ground->SetName("ground");
     m_floorLayer = m_board->Add<engine::Node>("floor");
+    m_grassGround = m_board->Add<MapGround>("m3game/map/grass");
+    m_grassGround->SetName("grass");
     m_touchLayer = m_board->Add<engine::Node>("touch");
     m_boxLayer = m_board->Add<engine::Node>("boxes");
     m_obsLayer = m_board->Add<engine::Node>("obstacles");
-    m_grassGround = m_board->Add<MapGround>("m3game/map/grass");
-    m_grassGround->SetName("grass");
     m_effectLayer = m_board->Add<engine::Node>("effects");
     m_targetBg = Add<engine::Node>("targetBg");
     m_toolBg = Add<engine::Node>("toolBg");
@@ -530,10 +532,6 @@ void GameControl::InitTarget() {
     for (const Target& t : m_collectTargets)
         if (t.type == 13) m_remainNutNums = t.num;
 }
-
-// The idle timer's body lives with the turn cycle; this stand-in keeps the board linkable until it lands there
-// (the turn cycle's own definition replaces it at link time).
-__attribute__((weak)) void GameControl::OnTimer() {}
 
 void GameControl::UseTool(int, int) {}  // boosters fill this
 

@@ -19,9 +19,10 @@ void Obstacle::Show(const std::string& key, bool nativeSize) {
 }
 
 void Obstacle::Pulse(float peak, float up, float down) {
-    engine::DOKill(this);
+    // Hits in quick succession restart the pulse from rest instead of stacking scales.
+    m_pulse.Kill();
     SetScale(1);
-    engine::Sequence(this).Append(engine::DOScale(this, peak, up)).Append(engine::DOScale(this, 1.0f, down));
+    m_pulse = engine::Sequence(this).Append(engine::DOScale(this, peak, up)).Append(engine::DOScale(this, 1.0f, down));
 }
 
 void Obstacle::Init(int type, int level) {

@@ -6,6 +6,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
+#include "engine/tween/Tween.h"
 
 class Obstacle : public engine::Node {
 public:
@@ -56,4 +57,7 @@ protected:
     void Show(const std::string& key, bool nativeSize);
     // Scales up to `peak` over `up` seconds and back to 1 over `down` seconds.
     void Pulse(float peak, float up, float down);
+
+private:
+    engine::TweenSequence m_pulse;  // the running pulse; a new one replaces it
 };
