@@ -118,8 +118,18 @@ void GameControl::SwapCenter(BaseBox* box1, int r2, int c2) {
             m_moveNum -= 1;
             SetMove();
             isExtendOil = true;
-            // A combination of two specials (MatchSuper, with its wait in m_superTime) takes over here once the
-            // combinations exist; until then a pair of specials fires the first one like any special swap.
+            // Two specials swapped together make a combination, which resolves on its own timers.
+            if (gameClear->MatchSuper(b1, b2)) {
+                if (m_superTime > 0)
+                    engine::Scheduler::Current().After(
+                        m_superTime,
+                        [this] {
+                            m_superTime = -1;
+                            DoClear(true);
+                        },
+                        this);
+                return;
+            }
             gameMatch->MatchItem(r1, c1, true);
             gameMatch->MatchItem(r2, c2, true);
             gameMatch->MatchSpical(b1, b2, true);

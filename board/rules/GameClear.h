@@ -2,6 +2,7 @@
 // Clearing and special-piece effects: how an effect marks a cell as hit, and what the special pieces do.
 // One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
 class GameControl;
+class BaseBox;
 
 class GameClear {
 public:
@@ -23,4 +24,8 @@ public:
     int MatchRow(int r, int c, int action);
     // Column sweep from (r, c); bit 0 of `action` shows the line effect.
     int MatchCol(int r, int c, int action);
+
+    // ---- combinations (filled by the combination work) ----
+    // Starts the combination of two swapped pieces if they form one (setting m_superTime); false otherwise.
+    bool MatchSuper(BaseBox* /*box1*/, BaseBox* /*box2*/) { return false; }
 };
