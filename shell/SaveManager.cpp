@@ -143,7 +143,8 @@ void SaveManager::UseOneLife() {
     WalletData& w = GetWalletData();
     if (s.unlimitOpen) return;
     if (w.energy == LifeMgr::Max_Life) s.lastTime = LocalSecondsNow();
-    w.energy -= 1;
+    // A level lost just after unlimited lives ran out may find no life left; the count never goes negative.
+    if (w.energy > 0) w.energy -= 1;
 }
 
 void SaveManager::SetUnlimit(int num) {

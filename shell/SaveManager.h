@@ -31,7 +31,8 @@ class SaveManager : public BaseSingelton<SaveManager> {
     // Builds the first-run tree in memory; does not write the file.
     void InitFirstGameData();
 
-    // Spends one life: nothing while unlimited lives run; at full lives the regeneration clock starts now.
+    // Spends one life: nothing while unlimited lives run; at full lives the regeneration clock starts now;
+    // never below zero.
     void UseOneLife();
     // Adds `num` seconds of unlimited lives, starting a period now if none runs.
     void SetUnlimit(int num);

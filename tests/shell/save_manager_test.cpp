@@ -117,6 +117,11 @@ TEST_F(SaveManagerTest, SpendingALifeStartsTheClockOnlyFromFullLives) {
     s.unlimitOpen = true;
     Save().UseOneLife();
     EXPECT_EQ(w.energy, 7) << "unlimited lives cost nothing";
+
+    s.unlimitOpen = false;  // unlimited lives ran out during a level played at no lives
+    w.energy = 0;
+    Save().UseOneLife();
+    EXPECT_EQ(w.energy, 0);
 }
 
 TEST_F(SaveManagerTest, UnlimitedLivesLengthenWithoutMovingTheStart) {
