@@ -212,6 +212,21 @@ TEST(SwapCenter, ValidSwapSpendsTheMoveWhenThePiecesArrive) {
     EXPECT_FALSE(b.gc().ControlTouch) << "the move is resolving";
 }
 
+TEST(SwapCenter, AFourMadeBySwapBecomesAColumnClearerOnTheSwappedCell) {
+    // Moving the 1 at (2, 0) up completes a four in the middle row; the pass gathers the line into the swapped
+    // cell and the special appears there 0.2 s later, before the refill starts.
+    BoardFixture b({"2323", "1121", "3414"});
+    ASSERT_TRUE(b.Built());
+    Drag(b, 2, 0, 0, 20);
+    b.Run(0.2);
+    EXPECT_EQ(b.State(2, 1), GameControl::_Build_Special_);
+    EXPECT_EQ(b.Pieces()[1], "..1.") << "the rest of the line flew into the seed";
+    b.Run(0.2);
+    ASSERT_NE(b.At(2, 1), nullptr);
+    EXPECT_EQ(b.At(2, 1)->m_specialType, SpecialType::Col_Clear);
+    EXPECT_EQ(b.gc().m_moveNum, 19);
+}
+
 TEST(SwapCenter, RefusedSwapComesBackAfterFourTenthsWithInputOn) {
     BoardFixture b({"123", "456", "123"});
     ASSERT_TRUE(b.Built());
