@@ -232,7 +232,10 @@ void BaseBox::SetFestivalImage(bool flag) {
 
 float BaseBox::Move() {
     if (arrayOfPoint.empty()) return 0;
+    // A new path starts from the cell the last one was heading for, even when its bounce is still playing.
+    const bool wasFalling = m_falling;
     StopMove();
+    if (wasFalling) SetPosition(m_landPos);
     m_moving = true;
 
     double D = 0, T = 0.1, s = 0.1, w = 0.12, R = 0;
@@ -301,7 +304,10 @@ float BaseBox::Move() {
     moveTo(R, pos + engine::Vec2(0, -4), 0.1);
     moveTo(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
     moveTo(R + 0.2, pos, 0.1);
+    seq.AppendCallback([this] { m_falling = false; });
     m_moveTween = seq;
+    m_landPos = pos;
+    m_falling = true;
     // The arrival is kept on the scheduler itself: the refill waits exactly R seconds for it.
     m_arriveTimer = engine::Scheduler::Current().After(R, [this] {
         m_arriveTimer = 0;
@@ -314,6 +320,7 @@ float BaseBox::Move() {
 }
 
 void BaseBox::StopMove() {
+    m_falling = false;
     m_moveTween.Kill();
     m_moveTween = {};
     if (m_arriveTimer) engine::Scheduler::Current().Cancel(m_arriveTimer);

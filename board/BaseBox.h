@@ -102,4 +102,6 @@ public:
 private:
     void ShowPicture(const std::string& key, bool nativeSize);
     engine::TimerId m_arriveTimer = 0;  // the arrival of the running fall (ends m_moving)
+    engine::Vec2 m_landPos;             // where the running fall ends
+    bool m_falling = false;             // a fall (or its landing bounce) is still playing
 };

@@ -18,6 +18,7 @@
 #include "board/rules/GameTool.h"
 #include "board/rules/Obstacle.h"
 #include "board/rules/PaoPao.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/ScreenFit.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
@@ -541,4 +542,7 @@ void GameControl::ShowPassJp() {}  // the season-pass badge comes with the seaso
 
 void GameControl::InitBearUi() {}  // the festival bear counter comes with the festival
 
-void GameControl::OnEditerScene() {}  // loads "Editer" once the editor scene exists
+void GameControl::OnEditerScene() {
+    // The loading overlay of scene changes goes in front of this once the scene loader has it.
+    engine::SceneManager::Instance().LoadScene("Editer");
+}

@@ -213,6 +213,20 @@ TEST_F(Pieces, APieceMovesUntilItArrivesAndThenLandsOnItsCell) {
     EXPECT_FLOAT_EQ(b->GroupAlpha(), 1);
 }
 
+TEST_F(Pieces, AFallStartedDuringTheLastBounceStartsFromTheCellItLandedOn) {
+    BaseBox* b = NewBox();
+    b->InitType(2, 5, 1, 0);
+    b->SetPosition(gc->GetPoint(2, 6).xy());
+    b->arrayOfPoint = {engine::Vec2(0, -1)};
+    const float r = b->Move();
+    engine::Scheduler::Current().RunFor(r + 0.15);  // mid-bounce, a few units below the cell
+    EXPECT_NE(b->Position(), gc->GetPoint(2, 5).xy());
+    b->arrayOfPoint = {engine::Vec2(0, -1), engine::Vec2(0, -1)};
+    b->Move();
+    engine::Scheduler::Current().RunFor(1.5);
+    EXPECT_EQ(b->Position(), gc->GetPoint(2, 3).xy());
+}
+
 TEST_F(Pieces, StoppingAFallKeepsThePieceMarkedAsMoving) {
     // A piece cleared mid-fall is destroyed right after; nothing may finish its fall for it.
     BaseBox* b = NewBox();
