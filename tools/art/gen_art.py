@@ -48,6 +48,7 @@ def art_table():
     add(box + "box_qiu", bl.balloon)
     add(box + "DIAMOND", bl.diamond_item)
     add(box + "wa", bl.duck)
+    add(box + "festival", ui.festival_badge)
     for c in COLOURS:
         add(box + "bomb_%d" % c, lambda c=c: bl.time_bomb(c))
     for n in range(10):

@@ -381,3 +381,21 @@ def fx(kind):
     else:
         raise KeyError(kind)
     return s
+
+
+def festival_badge():
+    """The festival badge over a piece: a little bear face in the lower-right corner of the cell."""
+    s = Svg(80)
+    cx, cy = 60, 60
+    s.circle(cx, cy + 2, 16, fill="#000000", opacity=0.2)
+    for ex in (-11, 11):
+        s.circle(cx + ex, cy - 11, 6.5, fill="#B5723A", stroke="#5A3010", stroke_width=2.5)
+        s.circle(cx + ex, cy - 11, 3, fill="#F2C08A")
+    s.circle(cx, cy, 15, fill=s.radial([(0, "#D9965A"), (100, "#A8652E")], cx=45, cy=35, r=70), stroke="#5A3010",
+             stroke_width=2.5)
+    s.ellipse(cx, cy + 5, 7.5, 5.5, fill="#F6D6AE")
+    s.ellipse(cx, cy + 3, 2.8, 2, fill="#3A1A08")
+    s.circle(cx - 5.5, cy - 3, 2, fill="#3A1A08")
+    s.circle(cx + 5.5, cy - 3, 2, fill="#3A1A08")
+    s.ellipse(cx - 5, cy - 9, 4, 2, fill="#FFFFFF", opacity=0.45, transform="rotate(-25 %d %d)" % (cx - 5, cy - 9))
+    return s
