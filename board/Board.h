@@ -25,4 +25,6 @@ public:
     bool IsDbClick();
     // Fires the special of this cell after a double tap.
     void DoDbClick();
+    // Every movement reaches OnDrag; the cell's own 4-pixel rule decides when a drag becomes a swap.
+    float DragThresholdPx() const override { return 0; }
 };

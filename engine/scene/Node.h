@@ -149,6 +149,9 @@ public:
     // Whether this node takes drags: drag handlers set, or a scroll view. A drag that starts on a button inside a
     // scroll view goes to the view and cancels the button's click.
     virtual bool HandlesDrag() const;
+    // Screen pixels the pointer must move before this node's drag begins (the board's touch cells apply their
+    // own, smaller rule and take every movement).
+    virtual float DragThresholdPx() const { return 10; }
     // Control hooks (buttons, scroll views, toggles); by default they call the handlers above.
     virtual void PointerDown(const PointerEvent& e);
     virtual void PointerUp(const PointerEvent& e);

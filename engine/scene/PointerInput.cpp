@@ -62,7 +62,7 @@ void PointerInput::Move(Vec2 screenPx, int pointerId) {
     PointerEvent e{canvas, screenPx, h.pressCanvas, canvas - h.lastCanvas, pointerId};
     h.lastCanvas = canvas;
     bool begin = false;
-    if (!h.dragging && Usable(h.drag, h.dragAlive) && (screenPx - h.pressScreen).Length() >= kDragThresholdPx) {
+    if (!h.dragging && Usable(h.drag, h.dragAlive) && (screenPx - h.pressScreen).Length() >= h.drag->DragThresholdPx()) {
         h.dragging = begin = true;
         if (h.press != h.drag) h.clickable = false;
         // The first drag step carries the movement since the press, so dragged content keeps up with the finger.

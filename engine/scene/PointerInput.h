@@ -31,8 +31,6 @@ public:
     // Whether this pointer is down.
     bool IsDown(int pointerId = 0) const { return pointers_.count(pointerId) != 0; }
 
-    // Screen pixels a pointer moves before a press turns into a drag.
-    static constexpr float kDragThresholdPx = 10;
 
 private:
     struct Held {
