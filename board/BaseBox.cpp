@@ -9,27 +9,39 @@ namespace {
 constexpr float kCell = 80;
 
 // Colour picture of a type 1..6 on the default template; the glowing variant appends "_1".
-std::string ColourKey(int t) { return "m3game/box/box" + std::to_string(t); }
+std::string ColourKey(int t) {
+    return "m3game/box/box" + std::to_string(t);
+}
 
 const char* SpecialPicture(SpecialType t) {
     switch (t) {
-        case SpecialType::Row_Clear: return "m3game/box/box_row";
-        case SpecialType::Col_Clear: return "m3game/box/box_col";
-        case SpecialType::Area_Clear: return "m3game/box/box_bomb";
-        case SpecialType::Color_Clear: return "m3game/box/box_color";
-        case SpecialType::Fly_Clear: return "m3game/box/box_fly";
-        default: return "";
+        case SpecialType::Row_Clear:
+            return "m3game/box/box_row";
+        case SpecialType::Col_Clear:
+            return "m3game/box/box_col";
+        case SpecialType::Area_Clear:
+            return "m3game/box/box_bomb";
+        case SpecialType::Color_Clear:
+            return "m3game/box/box_color";
+        case SpecialType::Fly_Clear:
+            return "m3game/box/box_fly";
+        default:
+            return "";
     }
 }
 
 const char* SpecialIdle(SpecialType t) {
     switch (t) {
-        case SpecialType::Row_Clear: return "line_row";
-        case SpecialType::Col_Clear: return "line_col";
+        case SpecialType::Row_Clear:
+            return "line_row";
+        case SpecialType::Col_Clear:
+            return "line_col";
         case SpecialType::Area_Clear:
         case SpecialType::Color_Clear:
-        case SpecialType::Fly_Clear: return "color_idle";
-        default: return "";
+        case SpecialType::Fly_Clear:
+            return "color_idle";
+        default:
+            return "";
     }
 }
 }  // namespace
@@ -93,7 +105,9 @@ void BaseBox::InitQiu(int r, int c) {
     ShowPicture("m3game/box/box_qiu", true);
 }
 
-void BaseBox::InitPingZi() { ShowPicture("m3game/box/box_pingzi", true); }
+void BaseBox::InitPingZi() {
+    ShowPicture("m3game/box/box_pingzi", true);
+}
 
 void BaseBox::InitSoup(int r, int c) {
     m_row = r;
@@ -309,11 +323,14 @@ float BaseBox::Move() {
     m_landPos = pos;
     m_falling = true;
     // The arrival is kept on the scheduler itself: the refill waits exactly R seconds for it.
-    m_arriveTimer = engine::Scheduler::Current().After(R, [this] {
-        m_arriveTimer = 0;
-        // The landing sound "m_drop" plays here once the audio manager exists.
-        m_moving = false;
-    }, this);
+    m_arriveTimer = engine::Scheduler::Current().After(
+        R,
+        [this] {
+            m_arriveTimer = 0;
+            // The landing sound "m_drop" plays here once the audio manager exists.
+            m_moving = false;
+        },
+        this);
 
     arrayOfPoint.clear();
     return static_cast<float>(R);

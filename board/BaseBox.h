@@ -1,7 +1,7 @@
 #pragma once
-// One piece on the board: a plain colour, a balloon, a special piece, or one of the piece-sized blockers that fall
-// like pieces (bottle, jelly, diamond, grass bag, time bomb, duck, stone, jam). The piece knows its cell; the node's
-// drawn position only shows it.
+// One piece on the board: a plain colour, a balloon, a special piece, or one of the piece-sized blockers that
+// fall like pieces (bottle, jelly, diamond, grass bag, time bomb, duck, stone, jam). The piece knows its
+// cell; the node's drawn position only shows it.
 #include <array>
 #include <string>
 #include <vector>
@@ -14,37 +14,39 @@
 #include "engine/tween/Tween.h"
 
 class BaseBox : public engine::Node {
-public:
+  public:
     BaseBox();
 
     // ---- fields ----
-    std::array<std::string, 6> boxSps;    // picture keys of the six colours, index type - 1
+    std::array<std::string, 6> boxSps;     // picture keys of the six colours, index type - 1
     engine::Picture* m_texture = nullptr;  // the piece's picture
-    engine::Picture* m_rubber = nullptr;   // the coat over the piece (ice, rubber or bubble), hidden without one
-    int m_type = 0;                        // 1..6 colour, 7 balloon, 8 no colour, -1 special; bomb colour; stone variant
-    int m_row = 0;                         // r of the cell the piece belongs to
-    int m_col = 0;                         // c of that cell
-    int m_kind = 0;                        // piece kind 0..8
-    int m_level = 0;                       // layers left; a time bomb's countdown
-    int rubberLv = 0;                      // rubber layers, 0 = none
-    int iceLv = 0;                         // ice layers, 0 = none
-    bool m_isBubble = false;               // wears a bubble coat
-    bool m_bContract = false;              // being drawn into a forming special; no longer matches
+    engine::Picture* m_rubber =
+        nullptr;               // the coat over the piece (ice, rubber or bubble), hidden without one
+    int m_type = 0;            // 1..6 colour, 7 balloon, 8 no colour, -1 special; bomb colour; stone variant
+    int m_row = 0;             // r of the cell the piece belongs to
+    int m_col = 0;             // c of that cell
+    int m_kind = 0;            // piece kind 0..8
+    int m_level = 0;           // layers left; a time bomb's countdown
+    int rubberLv = 0;          // rubber layers, 0 = none
+    int iceLv = 0;             // ice layers, 0 = none
+    bool m_isBubble = false;   // wears a bubble coat
+    bool m_bContract = false;  // being drawn into a forming special; no longer matches
     SpecialType m_specialType = SpecialType::No_Clear;  // special kind
-    bool m_moving = false;                 // in its fall animation; does not match meanwhile
-    bool m_aim = false;                    // an effect is flying towards it; it does not fall meanwhile
+    bool m_moving = false;                              // in its fall animation; does not match meanwhile
+    bool m_aim = false;                      // an effect is flying towards it; it does not fall meanwhile
     std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
-    engine::TweenSequence m_moveTween;     // the running fall animation (an ended handle when none)
-    bool m_canRecover = false;             // the type came from the colour bag and goes back when destroyed
+    engine::TweenSequence m_moveTween;       // the running fall animation (an ended handle when none)
+    bool m_canRecover = false;               // the type came from the colour bag and goes back when destroyed
     engine::Picture* festivalObj = nullptr;  // festival badge
-    bool isFestival = false;               // the festival badge is shown
-    engine::Picture* numTxt = nullptr;     // number badge of a time bomb
-    std::string m_animation;               // named animation playing on the piece (idle loop or a one-shot)
+    bool isFestival = false;                 // the festival badge is shown
+    engine::Picture* numTxt = nullptr;       // number badge of a time bomb
+    std::string m_animation;                 // named animation playing on the piece (idle loop or a one-shot)
 
     // ---- initialisers (each sets m_row, m_col where it takes them) ----
     // A piece drawn from the colour bag.
     void InitRandom(int r, int c);
-    // A piece of type t; a special kind 1..5 on a colour 1..6 makes it special. (-1, Fly_Clear): colourless flier.
+    // A piece of type t; a special kind 1..5 on a colour 1..6 makes it special. (-1, Fly_Clear): colourless
+    // flier.
     void InitType(int r, int c, int t, int spType);
     // A balloon.
     void InitQiu(int r, int c);
@@ -99,7 +101,7 @@ public:
     // A destroyed piece whose type came from the bag returns it there.
     void OnDestroy() override;
 
-private:
+  private:
     void ShowPicture(const std::string& key, bool nativeSize);
     engine::TimerId m_arriveTimer = 0;  // the arrival of the running fall (ends m_moving)
     engine::Vec2 m_landPos;             // where the running fall ends

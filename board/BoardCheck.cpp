@@ -8,7 +8,9 @@
 #include "board/rules/Obstacle.h"
 
 namespace {
-std::string Cell(int r, int c) { return "(" + std::to_string(r) + ", " + std::to_string(c) + ")"; }
+std::string Cell(int r, int c) {
+    return "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
+}
 }  // namespace
 
 std::vector<std::string> CheckInvariants(const GameControl& gc) {
@@ -31,14 +33,17 @@ std::vector<std::string> CheckInvariants(const GameControl& gc) {
                 continue;
             }
             if (box) {
-                if (box->IsDestroyed()) out.push_back("the piece at " + Cell(r, c) + " is destroyed but still referenced");
+                if (box->IsDestroyed())
+                    out.push_back("the piece at " + Cell(r, c) + " is destroyed but still referenced");
                 if (box->m_row != r || box->m_col != c)
-                    out.push_back("the piece at " + Cell(r, c) + " believes it is at " + Cell(box->m_row, box->m_col));
+                    out.push_back("the piece at " + Cell(r, c) + " believes it is at " +
+                                  Cell(box->m_row, box->m_col));
                 if (gc.ChessBoard_Arr[r][c] < 0)
                     out.push_back("a piece stands on the non-cell " + Cell(r, c) + " (code " +
                                   std::to_string(gc.ChessBoard_Arr[r][c]) + ")");
                 if (obs) out.push_back("a piece stands under the blocker at " + Cell(r, c));
-                if (!seen.insert(box).second) out.push_back("the piece at " + Cell(r, c) + " is in two cells");
+                if (!seen.insert(box).second)
+                    out.push_back("the piece at " + Cell(r, c) + " is in two cells");
             }
             if (obs && obs->IsBig()) bigCells[obs].insert({r, c});
         }

@@ -1,6 +1,6 @@
 #pragma once
-// The board's debug check: what must hold between passes. The clearing code and the simulator call it after every
-// pass; an empty list means the board is sound.
+// The board's debug check: what must hold between passes. The clearing code and the simulator call it after
+// every pass; an empty list means the board is sound.
 #include <string>
 #include <vector>
 

@@ -1,10 +1,17 @@
 #pragma once
-// Small shared types of the board: the special kind of a piece, the four swap directions and the kinds of objects
-// a level file lists (the level editor offers them in its lists).
+// Small shared types of the board: the special kind of a piece, the four swap directions and the kinds of
+// objects a level file lists (the level editor offers them in its lists).
 #include <array>
 
 // The special kind of a piece; plain pieces are No_Clear.
-enum class SpecialType : int { No_Clear = 0, Row_Clear = 1, Col_Clear = 2, Area_Clear = 3, Color_Clear = 4, Fly_Clear = 5 };
+enum class SpecialType : int {
+    No_Clear = 0,
+    Row_Clear = 1,
+    Col_Clear = 2,
+    Area_Clear = 3,
+    Color_Clear = 4,
+    Fly_Clear = 5
+};
 
 // Swap and neighbour directions: Left is r - 1, Down is c - 1, Right is r + 1, Up is c + 1.
 enum class Direction : int { Left = 1, Down = 2, Right = 3, Up = 4 };

@@ -47,7 +47,8 @@ GameControl::GameControl() : engine::Node("GameControl") {
 }
 
 GameControl::~GameControl() {
-    if (m_listening) EventMgr::Instance().RemoveEventListener(EventType::ON_GET_REWARD, this, &GameControl::OnGetReward);
+    if (m_listening)
+        EventMgr::Instance().RemoveEventListener(EventType::ON_GET_REWARD, this, &GameControl::OnGetReward);
     if (gameControl == this) gameControl = nullptr;
 }
 
@@ -173,7 +174,9 @@ void GameControl::RecoverBoxType(int type) {
 // ---------------------------------------------------------------------------------------------------------------
 // Colour plan
 
-void GameControl::InitElementSet() { elementSet = m_showList; }
+void GameControl::InitElementSet() {
+    elementSet = m_showList;
+}
 
 int GameControl::GetElementType() {
     if (elementSet.empty()) return -1;
@@ -211,9 +214,12 @@ bool GameControl::MatchElement(int r, int c, int t) const {
 void GameControl::InitElementObs() {
     for (int r = 0; r < Row_InMap; ++r) {
         for (int c = 0; c < Col_InMap; ++c) {
-            if (ChessBoard_Arr[r][c] < 0 || Obstacle_Arr[r][c]) ElementType_Arr[r][c] = -1;
-            else if (Box_Arr[r][c]) ElementType_Arr[r][c] = Box_Arr[r][c]->m_type;
-            else ElementType_Arr[r][c] = 0;
+            if (ChessBoard_Arr[r][c] < 0 || Obstacle_Arr[r][c])
+                ElementType_Arr[r][c] = -1;
+            else if (Box_Arr[r][c])
+                ElementType_Arr[r][c] = Box_Arr[r][c]->m_type;
+            else
+                ElementType_Arr[r][c] = 0;
         }
     }
     for (int c = 0; c < Col_InMap; ++c) {
@@ -236,7 +242,8 @@ void GameControl::InitElementObs() {
 
 BaseBox* GameControl::CreateBox(int r, int c) {
     if (BaseBox* old = Box_Arr[r][c]) {
-        // A second entry for the same cell replaces the first; the old piece must not linger undrawn-but-alive.
+        // A second entry for the same cell replaces the first; the old piece must not linger
+        // undrawn-but-alive.
         old->m_canRecover = false;
         old->Destroy();
     }
@@ -397,13 +404,17 @@ void GameControl::PlaceObstacles(const MapData& d) {
         if (o.kind == 1) {
             if (o.type < 1 || o.type > 3) continue;
             BigObstacle* big = m_obsLayer->Add<BigObstacle>();
-            big->SetName(o.type == 1 ? "m3game/big_obstacle1" : o.type == 2 ? "m3game/big_obstacle2"
-                                                                             : "m3game/big_obstacle3");
+            big->SetName(o.type == 1   ? "m3game/big_obstacle1"
+                         : o.type == 2 ? "m3game/big_obstacle2"
+                                       : "m3game/big_obstacle3");
             // Drawn over the middle of its four cells; the rules only use the four references.
             big->SetPosition(at + engine::Vec2(kCell / 2, -kCell / 2));
-            if (o.type == 1) big->InitPoint(o.x, o.y, o.level);
-            else if (o.type == 2) big->InitCloth(o.x, o.y);
-            else big->InitBubbleMachine(o.x, o.y);
+            if (o.type == 1)
+                big->InitPoint(o.x, o.y, o.level);
+            else if (o.type == 2)
+                big->InitCloth(o.x, o.y);
+            else
+                big->InitBubbleMachine(o.x, o.y);
             for (int dr = 0; dr < 2; ++dr)
                 for (int dc = 0; dc < 2; ++dc) SetObstacleAt(o.x + dr, o.y - dc, big);
             continue;
@@ -411,18 +422,32 @@ void GameControl::PlaceObstacles(const MapData& d) {
         Obstacle* obs = m_obsLayer->Add<Obstacle>();
         obs->SetPosition(at);
         switch (o.kind) {
-            case 2: obs->InitBreadMachine(); break;
+            case 2:
+                obs->InitBreadMachine();
+                break;
             case 3:
                 obs->InitToyBox(o.level);
                 ++m_curNutNums;
                 ++m_existNutNums;
                 break;
-            case 4: obs->InitGiftBox(o.level); break;
-            case 5: obs->InitIceMachine(); break;
-            case 6: obs->InitJewelry(o.level, 6); break;
-            case 7: obs->InitColorCorton(o.type, o.level); break;
-            case 8: obs->InitFlowerpot(o.level); break;
-            default: obs->Init(o.type, o.level); break;
+            case 4:
+                obs->InitGiftBox(o.level);
+                break;
+            case 5:
+                obs->InitIceMachine();
+                break;
+            case 6:
+                obs->InitJewelry(o.level, 6);
+                break;
+            case 7:
+                obs->InitColorCorton(o.type, o.level);
+                break;
+            case 8:
+                obs->InitFlowerpot(o.level);
+                break;
+            default:
+                obs->Init(o.type, o.level);
+                break;
         }
         SetObstacleAt(o.x, o.y, obs);
     }
@@ -432,20 +457,38 @@ void GameControl::PlaceBoxes(const MapData& d) {
     for (const ObjElement& o : d.objBoxes) {
         BaseBox* box = CreateBox(o.x, o.y);
         switch (o.kind) {
-            case 0: box->InitType(o.x, o.y, o.type, o.level); break;
-            case 1: box->InitQiu(o.x, o.y); break;
-            case 2: box->InitJelly(o.x, o.y, o.level); break;
-            case 3: box->InitSoup(o.x, o.y); break;
-            case 4: box->InitGrassBag(o.x, o.y, o.level); break;
-            case 5: box->InitTimeBomb(o.x, o.y, o.type); break;
+            case 0:
+                box->InitType(o.x, o.y, o.type, o.level);
+                break;
+            case 1:
+                box->InitQiu(o.x, o.y);
+                break;
+            case 2:
+                box->InitJelly(o.x, o.y, o.level);
+                break;
+            case 3:
+                box->InitSoup(o.x, o.y);
+                break;
+            case 4:
+                box->InitGrassBag(o.x, o.y, o.level);
+                break;
+            case 5:
+                box->InitTimeBomb(o.x, o.y, o.type);
+                break;
             case 6:
                 box->InitDuck(o.x, o.y);
                 ++m_curNutNums;
                 ++m_existNutNums;
                 break;
-            case 7: box->InitStone(o.x, o.y, o.type, o.level); break;
-            case 8: box->InitGuojiang(o.x, o.y, o.level); break;
-            default: box->InitRandom(o.x, o.y); break;
+            case 7:
+                box->InitStone(o.x, o.y, o.type, o.level);
+                break;
+            case 8:
+                box->InitGuojiang(o.x, o.y, o.level);
+                break;
+            default:
+                box->InitRandom(o.x, o.y);
+                break;
         }
     }
 }
@@ -458,12 +501,15 @@ void GameControl::PlaceEmptyCells(const MapData& d) {
 void GameControl::PlaceRandomBoxes() {
     for (int c = 0; c < Col_InMap; ++c) {
         for (int r = 0; r < Row_InMap; ++r) {
-            if (ChessBoard_Arr[r][c] < 0 || Status_Arr[r][c] == _Disabled_ || Obstacle_Arr[r][c] || Box_Arr[r][c])
+            if (ChessBoard_Arr[r][c] < 0 || Status_Arr[r][c] == _Disabled_ || Obstacle_Arr[r][c] ||
+                Box_Arr[r][c])
                 continue;
             BaseBox* box = CreateBox(r, c);
             const int t = ElementType_Arr[r][c];
-            if (t == -1) box->InitType(r, c, -1, static_cast<int>(SpecialType::Fly_Clear));
-            else box->InitType(r, c, t, 0);
+            if (t == -1)
+                box->InitType(r, c, -1, static_cast<int>(SpecialType::Fly_Clear));
+            else
+                box->InitType(r, c, t, 0);
         }
     }
 }
@@ -489,14 +535,18 @@ void GameControl::PlaceCoats(const MapData& d) {
     for (const ObjElement& o : d.objRubber) {
         BaseBox* box = Box_Arr[o.x][o.y];
         if (!box) continue;
-        if (o.kind == 1) box->SetBubble();
-        else box->SetRubber(o.level);
+        if (o.kind == 1)
+            box->SetBubble();
+        else
+            box->SetRubber(o.level);
     }
     for (const ObjElement& o : d.objIce) {
         BaseBox* box = Box_Arr[o.x][o.y];
         if (!box) continue;
-        if (o.kind == 0) box->SetIce(o.level);
-        else if (o.kind == 2) box->SetBubble();
+        if (o.kind == 0)
+            box->SetIce(o.level);
+        else if (o.kind == 2)
+            box->SetBubble();
     }
 }
 
@@ -517,7 +567,9 @@ void GameControl::InitBoard() {
 // ---------------------------------------------------------------------------------------------------------------
 // Placeholders that later work on moves, targets, boosters and the level end fills
 
-void GameControl::SetMove() { m_moveText->SetText(std::to_string(m_moveNum)); }
+void GameControl::SetMove() {
+    m_moveText->SetText(std::to_string(m_moveNum));
+}
 
 void GameControl::SetEnergy() {}  // the energy bar is drawn by the targets and energy work
 

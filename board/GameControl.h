@@ -1,11 +1,12 @@
 #pragma once
-// The controller of one level: the grid as parallel layers indexed [r][c] (r from the left edge, c from the bottom
-// row), the counters and flags of the turn cycle, and the eight rule helpers that change them. Everything the rules
-// decide lives in these layers; pieces and blockers are nodes whose pictures only show it.
+// The controller of one level: the grid as parallel layers indexed [r][c] (r from the left edge, c from the
+// bottom row), the counters and flags of the turn cycle, and the eight rule helpers that change them.
+// Everything the rules decide lives in these layers; pieces and blockers are nodes whose pictures only show
+// it.
 //
 // One controller is live per thread (the simulator runs one board per thread); rules reach it through
-// GameControl::gameControl. A test or tool can make one without a window: construct it, give it a level (a number
-// or a MapData record), call Start(), then drive it with the scheduler.
+// GameControl::gameControl. A test or tool can make one without a window: construct it, give it a level (a
+// number or a MapData record), call Start(), then drive it with the scheduler.
 #include <any>
 #include <functional>
 #include <memory>
@@ -38,7 +39,7 @@ class GameTool;
 class GameGuide;
 
 class GameControl : public engine::Node {
-public:
+  public:
     GameControl();
     ~GameControl() override;
 
@@ -46,22 +47,22 @@ public:
     static thread_local GameControl* gameControl;
 
     // ---- board codes (ChessBoard_Arr); 0 is a playable cell ----
-    static constexpr int __Can_Fill_ = -1;         // no cell; falling pieces pass through to the cell below
-    static constexpr int __Can_Create_ = -2;       // no cell; the cell below receives new pieces like a top cell
+    static constexpr int __Can_Fill_ = -1;    // no cell; falling pieces pass through to the cell below
+    static constexpr int __Can_Create_ = -2;  // no cell; the cell below receives new pieces like a top cell
     static constexpr int __Not_Fill_Create_ = -3;  // no cell; a wall that nothing passes
 
     // ---- cell states (Status_Arr) during a resolve pass ----
-    static constexpr int _Disabled_ = 0;                  // takes no part in this pass
-    static constexpr int _Available_ = 1;                 // normal; only these cells can be newly marked
-    static constexpr int _Build_Special_ = 2;             // a special forms here; a first hit only resets it
-    static constexpr int _Prepare_To_Clear_ = 3;          // the piece here is cleared this pass
-    static constexpr int __Create_Fly_Clear = 4;          // seed of a square: becomes a Fly_Clear
-    static constexpr int __Create_Row_Clear_ = 5;         // seed of a horizontal four: becomes a Col_Clear
-    static constexpr int __Create_Col_Clear_ = 6;         // seed of a vertical four: becomes a Row_Clear
-    static constexpr int __Create_Area_Clear_ = 7;        // seed of crossing lines: becomes an Area_Clear
-    static constexpr int __Create_Color_Row_Clear_ = 8;   // seed of a horizontal five: becomes a Color_Clear
-    static constexpr int __Create_Color_Col_Clear_ = 9;   // seed of a vertical five: becomes a Color_Clear
-    static constexpr int __Create_Qiu_Clear_ = 10;        // seed of three balloons: the balloon pops
+    static constexpr int _Disabled_ = 0;                 // takes no part in this pass
+    static constexpr int _Available_ = 1;                // normal; only these cells can be newly marked
+    static constexpr int _Build_Special_ = 2;            // a special forms here; a first hit only resets it
+    static constexpr int _Prepare_To_Clear_ = 3;         // the piece here is cleared this pass
+    static constexpr int __Create_Fly_Clear = 4;         // seed of a square: becomes a Fly_Clear
+    static constexpr int __Create_Row_Clear_ = 5;        // seed of a horizontal four: becomes a Col_Clear
+    static constexpr int __Create_Col_Clear_ = 6;        // seed of a vertical four: becomes a Row_Clear
+    static constexpr int __Create_Area_Clear_ = 7;       // seed of crossing lines: becomes an Area_Clear
+    static constexpr int __Create_Color_Row_Clear_ = 8;  // seed of a horizontal five: becomes a Color_Clear
+    static constexpr int __Create_Color_Col_Clear_ = 9;  // seed of a vertical five: becomes a Color_Clear
+    static constexpr int __Create_Qiu_Clear_ = 10;       // seed of three balloons: the balloon pops
 
     // Hit mark in ObsStatus_Arr: the blocker of the cell takes a hit this pass.
     static constexpr int _Obs_Hit_ = 3;
@@ -76,23 +77,23 @@ public:
     bool InBoard(int r, int c) const { return r >= 0 && c >= 0 && r < Row_InMap && c < Col_InMap; }
 
     // ---- layers, all [r][c] at the full capacity ----
-    Layer<int> ChessBoard_Arr{};   // board code of the cell
-    Layer<int> Status_Arr{};       // state of the cell in the current pass
-    Layer<int> ElementType_Arr{};  // colour plan while building: -1 no piece, 0 to choose, else the type
-    Layer<BaseBox*> Box_Arr{};     // the piece in the cell
+    Layer<int> ChessBoard_Arr{};      // board code of the cell
+    Layer<int> Status_Arr{};          // state of the cell in the current pass
+    Layer<int> ElementType_Arr{};     // colour plan while building: -1 no piece, 0 to choose, else the type
+    Layer<BaseBox*> Box_Arr{};        // the piece in the cell
     Layer<Obstacle*> Obstacle_Arr{};  // the blocker filling the cell (a 2 x 2 one from four cells)
-    Layer<Cage*> Cage_Arr{};       // the cage over the cell's piece
-    Layer<PaoPao*> PaoPao_Arr{};   // the bubble blocker over the cell
-    Layer<Floor*> Floor_Arr{};     // the floor tile under the cell
-    Layer<int> ObsStatus_Arr{};    // 3 = the cell's blocker takes a hit this pass
-    Layer<bool> GrassBg_Arr{};     // the cell is covered by grass
-    Layer<bool> GrassSp_Arr{};     // this cell's grass was already counted
-    Layer<bool> OilBg_Arr{};       // the cell is covered by oil
-    Layer<int> Tp_Up_Arr{};        // entrance portal id (> 0): a piece here leaves through it
-    Layer<int> Tp_Down_Arr{};      // exit portal id (> 0): pieces arrive here from that entrance
-    Layer<int> NutEnd_Arr{};       // 1 where a duck exit lies
-    Layer<int> FlySearch_Arr{};    // flying specials heading for the cell
-    Layer<int> Guide_Arr{};        // 1 where the tutorial step allows a swap
+    Layer<Cage*> Cage_Arr{};          // the cage over the cell's piece
+    Layer<PaoPao*> PaoPao_Arr{};      // the bubble blocker over the cell
+    Layer<Floor*> Floor_Arr{};        // the floor tile under the cell
+    Layer<int> ObsStatus_Arr{};       // 3 = the cell's blocker takes a hit this pass
+    Layer<bool> GrassBg_Arr{};        // the cell is covered by grass
+    Layer<bool> GrassSp_Arr{};        // this cell's grass was already counted
+    Layer<bool> OilBg_Arr{};          // the cell is covered by oil
+    Layer<int> Tp_Up_Arr{};           // entrance portal id (> 0): a piece here leaves through it
+    Layer<int> Tp_Down_Arr{};         // exit portal id (> 0): pieces arrive here from that entrance
+    Layer<int> NutEnd_Arr{};          // 1 where a duck exit lies
+    Layer<int> FlySearch_Arr{};       // flying specials heading for the cell
+    Layer<int> Guide_Arr{};           // 1 where the tutorial step allows a swap
     engine::Vec2 Tp_Down_Vec_Arr[20]{};  // exit cell of each portal id (1..19)
 
     // ---- controller state ----
@@ -116,16 +117,16 @@ public:
     bool isExtendOil = false;    // oil spreads at the end of this move
     int m_targetNum = 0;         // number of targets
     std::vector<Target> m_collectTargets;  // the level's targets
-    int m_targetCounts[2] = {0, 0};   // what remains of each target
-    int m_targetCounts2[2] = {0, 0};  // what remains once flying icons land
-    int m_bearNum = 0;           // festival bears collected
-    int m_coinNum = 0;           // gold won in this level
-    int m_toolIndex = -1;        // selected booster, -1 = none
-    int m_clickToolIndex = 0;    // booster button last clicked
-    float m_winScale = 0.95f;    // board scale for the screen shape
-    std::vector<Creator> m_creators;  // spawn weights of the level
-    std::vector<int> m_showList;      // the colour bag new pieces draw from
-    std::vector<int> elementSet;      // working copy of the bag while the first colours are chosen
+    int m_targetCounts[2] = {0, 0};        // what remains of each target
+    int m_targetCounts2[2] = {0, 0};       // what remains once flying icons land
+    int m_bearNum = 0;                     // festival bears collected
+    int m_coinNum = 0;                     // gold won in this level
+    int m_toolIndex = -1;                  // selected booster, -1 = none
+    int m_clickToolIndex = 0;              // booster button last clicked
+    float m_winScale = 0.95f;              // board scale for the screen shape
+    std::vector<Creator> m_creators;       // spawn weights of the level
+    std::vector<int> m_showList;           // the colour bag new pieces draw from
+    std::vector<int> elementSet;           // working copy of the bag while the first colours are chosen
 
     // ---- helpers, created at scene start in this order ----
     std::unique_ptr<GameMatch> gameMatch;    // match detection and special forming
@@ -153,9 +154,9 @@ public:
     std::vector<Board*> m_boards;           // touch cells of the level's rectangle
 
     // ---- level and start ----
-    int m_level = 1;                 // the level this board plays (taken from the save data at scene start)
+    int m_level = 1;                   // the level this board plays (taken from the save data at scene start)
     std::optional<MapData> m_mapData;  // the record being played; set beforehand to play a record directly
-    std::string m_loadError;         // why the level could not be built, empty when it was
+    std::string m_loadError;           // why the level could not be built, empty when it was
     engine::Vec2 m_screenSize{1280, 720};  // screen size for the layout adaptation
     // Whether the board talks to the process-wide shell (event bus, Global); off for simulator threads, which
     // must share nothing with each other.
@@ -232,8 +233,8 @@ public:
     void OnTimer();
     // End of a refill, once its falls have landed: cascades, deferred refills, then the board comes to rest.
     void FillBoxEnd();
-    // Debug hook told after every resolve pass ("pass"), settled refill grid ("refill"), shuffle ("shuffle") and
-    // rest ("rest"); tests and the simulator check the board there.
+    // Debug hook told after every resolve pass ("pass"), settled refill grid ("refill"), shuffle ("shuffle")
+    // and rest ("rest"); tests and the simulator check the board there.
     std::function<void(std::string_view step)> onTurnStep;
 
     // ---- filled by later work on targets, boosters and the level end ----
@@ -254,7 +255,7 @@ public:
     // Loads the level editor.
     void OnEditerScene();
 
-private:
+  private:
     void CreateSceneObjects();
     void CreateHelpers();
     void ClearBoard();

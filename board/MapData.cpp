@@ -22,14 +22,18 @@ std::string Shown(const json& v) {
     return s;
 }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
 
 // A reading failure; carries the message without the level's name.
 struct ReadError {
     std::string what;
 };
 
-bool IsWhole(const json& v) { return v.is_number_integer() || v.is_number_unsigned(); }
+bool IsWhole(const json& v) {
+    return v.is_number_integer() || v.is_number_unsigned();
+}
 
 int ToInt(const json& v, const std::string& where) {
     if (!IsWhole(v)) throw ReadError{"key " + where + " value " + Shown(v) + " is not a whole number"};
@@ -63,7 +67,8 @@ std::vector<int> ReadIntArray(const json& obj, const char* key) {
     const json* a = ArrayOf(obj, key);
     if (!a) throw ReadError{"key " + Quoted(key) + " is missing"};
     out.reserve(a->size());
-    for (size_t i = 0; i < a->size(); ++i) out.push_back(ToInt((*a)[i], Quoted(key) + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < a->size(); ++i)
+        out.push_back(ToInt((*a)[i], Quoted(key) + "[" + std::to_string(i) + "]"));
     return out;
 }
 
@@ -145,13 +150,15 @@ std::pair<size_t, size_t> LineColumn(std::string_view text, size_t byte) {
 
 }  // namespace
 
-std::string MapData::ResourceKey(int level) { return "maps/map" + std::to_string(level); }
+std::string MapData::ResourceKey(int level) {
+    return "maps/map" + std::to_string(level);
+}
 
 std::string MapData::Validate() const {
     auto range = [](const char* key, int v, int lo, int hi) -> std::string {
         if (v >= lo && v <= hi) return "";
-        return "key " + Quoted(key) + " value " + std::to_string(v) + " is outside " + std::to_string(lo) + "-" +
-               std::to_string(hi);
+        return "key " + Quoted(key) + " value " + std::to_string(v) + " is outside " + std::to_string(lo) +
+               "-" + std::to_string(hi);
     };
     if (auto e = range("width", width, 1, kMapCapacity); !e.empty()) return e;
     if (auto e = range("height", height, 1, kMapCapacity); !e.empty()) return e;
@@ -162,7 +169,8 @@ std::string MapData::Validate() const {
         const Target& t = targets[i];
         std::string where = "key \"targets\"[" + std::to_string(i) + "] value " +
                             json{{"type", t.type}, {"num", t.num}}.dump();
-        if (t.type < 0 || t.type > 23) return where + ": target code " + std::to_string(t.type) + " is outside 0-23";
+        if (t.type < 0 || t.type > 23)
+            return where + ": target code " + std::to_string(t.type) + " is outside 0-23";
         if (t.num < 0) return where + ": a negative count";
     }
     for (size_t i = 0; i < creators.size(); ++i) {
@@ -175,8 +183,8 @@ std::string MapData::Validate() const {
     }
     const size_t cells = static_cast<size_t>(width) * height;
     if (boradData.size() != cells)
-        return "key \"boradData\" holds " + std::to_string(boradData.size()) + " entries, " + std::to_string(width) +
-               " x " + std::to_string(height) + " needs " + std::to_string(cells);
+        return "key \"boradData\" holds " + std::to_string(boradData.size()) + " entries, " +
+               std::to_string(width) + " x " + std::to_string(height) + " needs " + std::to_string(cells);
     for (size_t i = 0; i < boradData.size(); ++i)
         if (boradData[i] < -3 || boradData[i] > 0)
             return "key \"boradData\"[" + std::to_string(i) + "] value " + std::to_string(boradData[i]) +
@@ -191,15 +199,18 @@ std::string MapData::Validate() const {
                    " is not a tile code (0-79)";
 
     const std::pair<const char*, const std::vector<ObjElement>*> lists[] = {
-        {"objBoxes", &objBoxes}, {"objObstacles", &objObstacles}, {"objCage", &objCage},
-        {"objPaoPao", &objPaoPao}, {"objFloor", &objFloor},   {"objGrass", &objGrass},
-        {"objRubber", &objRubber}, {"objIce", &objIce},       {"objTp", &objTp}};
+        {"objBoxes", &objBoxes},   {"objObstacles", &objObstacles},
+        {"objCage", &objCage},     {"objPaoPao", &objPaoPao},
+        {"objFloor", &objFloor},   {"objGrass", &objGrass},
+        {"objRubber", &objRubber}, {"objIce", &objIce},
+        {"objTp", &objTp}};
     for (auto [name, list] : lists) {
         for (size_t i = 0; i < list->size(); ++i) {
             const ObjElement& o = (*list)[i];
             if (o.x < 0 || o.y < 0 || o.x >= width || o.y >= height)
                 return EntryText(name, i, o) + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
-                       ") is outside the " + std::to_string(width) + " x " + std::to_string(height) + " board";
+                       ") is outside the " + std::to_string(width) + " x " + std::to_string(height) +
+                       " board";
         }
     }
 
@@ -210,8 +221,8 @@ std::string MapData::Validate() const {
         if (o.kind == 1) {
             if (o.type < 1 || o.type > 3) continue;  // an unknown 2 x 2 variant places nothing
             if (o.x + 1 >= width || o.y - 1 < 0)
-                return EntryText("objObstacles", i, o) + ": a 2 x 2 blocker at (" + std::to_string(o.x) + ", " +
-                       std::to_string(o.y) + ") does not fit the " + std::to_string(width) + " x " +
+                return EntryText("objObstacles", i, o) + ": a 2 x 2 blocker at (" + std::to_string(o.x) +
+                       ", " + std::to_string(o.y) + ") does not fit the " + std::to_string(width) + " x " +
                        std::to_string(height) + " board";
             for (int dr = 0; dr < 2; ++dr)
                 for (int dc = 0; dc < 2; ++dc) obstacleCells.insert({o.x + dr, o.y - dc});
@@ -226,7 +237,8 @@ std::string MapData::Validate() const {
         const ObjElement& o = objBoxes[i];
         std::string where = EntryText("objBoxes", i, o);
         if (o.kind == 0) {
-            if (o.type < 1 || o.type > 8) return where + ": piece type " + std::to_string(o.type) + " is outside 1-8";
+            if (o.type < 1 || o.type > 8)
+                return where + ": piece type " + std::to_string(o.type) + " is outside 1-8";
             if (o.level < 0 || o.level > 5)
                 return where + ": special kind " + std::to_string(o.level) + " is outside 0-5";
         } else if (o.kind == 5 && (o.type < 1 || o.type > 6)) {
@@ -235,9 +247,11 @@ std::string MapData::Validate() const {
             return where + ": stone type " + std::to_string(o.type) + " is outside 1-2";
         }
         if (BoardCode(o.x, o.y) < 0)
-            return where + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) + ") is not a board cell";
+            return where + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
+                   ") is not a board cell";
         if (obstacleCells.count({o.x, o.y}))
-            return where + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) + ") holds an obstacle";
+            return where + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
+                   ") holds an obstacle";
     }
 
     for (size_t i = 0; i < objTp.size(); ++i) {
@@ -265,10 +279,11 @@ std::optional<MapData> MapData::FromJson(const json& j, std::string_view name, s
             ReadInt(e, "type", t.type, where);
             ReadInt(e, "num", t.num, where);
         });
-        d.creators = ReadObjects<Creator>(j, "creators", [](const json& e, Creator& c, const std::string& where) {
-            ReadInt(e, "k", c.k, where);
-            ReadInt(e, "v", c.v, where);
-        });
+        d.creators =
+            ReadObjects<Creator>(j, "creators", [](const json& e, Creator& c, const std::string& where) {
+                ReadInt(e, "k", c.k, where);
+                ReadInt(e, "v", c.v, where);
+            });
         d.boradData = ReadIntArray(j, "boradData");
         d.groundData = ReadIntArray(j, "groundData");
         d.objBoxes = ReadElements(j, "objBoxes");
@@ -321,7 +336,8 @@ std::optional<MapData> MapData::Load(int level, std::string* error) {
     std::string why;
     auto j = engine::Resources::LoadJson(key, &why);
     if (!j) {
-        if (error) *error = "level " + std::to_string(level) + " (" + key + "): " + (why.empty() ? "missing" : why);
+        if (error)
+            *error = "level " + std::to_string(level) + " (" + key + "): " + (why.empty() ? "missing" : why);
         return std::nullopt;
     }
     return FromJson(*j, std::to_string(level), error);

@@ -1,7 +1,7 @@
 #pragma once
 // The level record: one JSON object per level ("maps/map" + level number), read by the board build, the level
-// entry popup and the difficulty lookup, written by the level editor. The reader checks everything the board build
-// relies on, so a level that passes it can be built without further checks.
+// entry popup and the difficulty lookup, written by the level editor. The reader checks everything the board
+// build relies on, so a level that passes it can be built without further checks.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,11 +33,11 @@ struct ObjElement {
 
 // The level record, field names as the level files spell them.
 struct MapData {
-    int mode = 0;         // reserved, never read by the board
-    int width = 9;        // columns (Row_InMap), 1..11
-    int height = 9;       // rows (Col_InMap), 1..11
-    int move = 20;        // moves the player has
-    int difficulty = 0;   // 0 normal, 1 hard, 2 super hard
+    int mode = 0;                   // reserved, never read by the board
+    int width = 9;                  // columns (Row_InMap), 1..11
+    int height = 9;                 // rows (Col_InMap), 1..11
+    int move = 20;                  // moves the player has
+    int difficulty = 0;             // 0 normal, 1 hard, 2 super hard
     std::vector<Target> targets;    // at most two
     std::vector<Creator> creators;  // spawn weights of new pieces
     std::vector<int> boradData;     // board codes, top row first, each row left to right
@@ -60,16 +60,19 @@ struct MapData {
 
     // Resource key of a level: "maps/map" followed by the number.
     static std::string ResourceKey(int level);
-    // Reads level `level` from the resources; nullopt with a message naming the level, key and value on failure.
+    // Reads level `level` from the resources; nullopt with a message naming the level, key and value on
+    // failure.
     static std::optional<MapData> Load(int level, std::string* error = nullptr);
     // Reads a level file from any path (tools and tests).
     static std::optional<MapData> LoadFile(const std::filesystem::path& file, std::string* error = nullptr);
     // Reads a level from JSON text; `name` names the level in messages.
-    static std::optional<MapData> Parse(std::string_view text, std::string_view name, std::string* error = nullptr);
+    static std::optional<MapData> Parse(std::string_view text, std::string_view name,
+                                        std::string* error = nullptr);
     // Reads a level from a parsed JSON value.
     static std::optional<MapData> FromJson(const nlohmann::json& j, std::string_view name,
                                            std::string* error = nullptr);
-    // Checks a record against the level format; empty when it is sound, else the first problem (without the name).
+    // Checks a record against the level format; empty when it is sound, else the first problem (without the
+    // name).
     std::string Validate() const;
     // The record as the level files write it, every key present.
     nlohmann::json ToJson() const;

@@ -4,13 +4,19 @@ GroundLook LookOfGroundCode(int code) {
     GroundLook g;
     g.picture = ((code % 10) + 10) % 10;
     switch (code / 10) {
-        case 1: g.scaleX = -1; break;
-        case 2: g.scaleY = -1; break;
+        case 1:
+            g.scaleX = -1;
+            break;
+        case 2:
+            g.scaleY = -1;
+            break;
         case 3:
             g.scaleX = -1;
             g.scaleY = -1;
             break;
-        case 4: g.rotation = -90; break;
+        case 4:
+            g.rotation = -90;
+            break;
         case 5:
             g.rotation = -90;
             g.scaleX = -1;
@@ -19,8 +25,11 @@ GroundLook LookOfGroundCode(int code) {
             g.rotation = 90;
             g.scaleX = -1;
             break;
-        case 7: g.rotation = 90; break;
-        default: break;
+        case 7:
+            g.rotation = 90;
+            break;
+        default:
+            break;
     }
     return g;
 }
@@ -78,12 +87,17 @@ void MapGround::ResetGroundData() {
             const bool lastCol = j == lastJ, lastRow = i == lastI;
             int v;
             if (i == 0) {
-                if (j == 0) v = 10;
-                else if (j % 2 == 1) v = lastCol ? 0 : 7;
-                else v = lastCol ? 2 : 17;
+                if (j == 0)
+                    v = 10;
+                else if (j % 2 == 1)
+                    v = lastCol ? 0 : 7;
+                else
+                    v = lastCol ? 2 : 17;
             } else if (j == 0) {
-                if (i % 2 == 1) v = lastRow ? 30 : 67;
-                else v = lastRow ? 32 : 77;
+                if (i % 2 == 1)
+                    v = lastRow ? 30 : 67;
+                else
+                    v = lastRow ? 32 : 77;
             } else if ((i + j) % 2 == 0) {
                 v = lastCol && lastRow ? 40 : lastCol ? 47 : lastRow ? 27 : 11;
             } else {
@@ -113,7 +127,9 @@ int MapGround::ChangedCode(int v, int k) {
     return v;
 }
 
-void MapGround::changeData(int j, int i, int k) { m_data[j][i] = ChangedCode(m_data[j][i], k); }
+void MapGround::changeData(int j, int i, int k) {
+    m_data[j][i] = ChangedCode(m_data[j][i], k);
+}
 
 void MapGround::JihuoBorad(int width, int height, const Layer<bool>& layer) {
     m_width = width;

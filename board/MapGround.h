@@ -1,7 +1,7 @@
 #pragma once
-// Ground tiles: a grid of (w + 1) x (h + 1) tiles centred on the cell corners. The board's border uses the level
-// file's codes as stored; the grass and oil overlays compute theirs from a boolean layer, carving the tiles of a
-// fully covered board around every uncovered cell.
+// Ground tiles: a grid of (w + 1) x (h + 1) tiles centred on the cell corners. The board's border uses the
+// level file's codes as stored; the grass and oil overlays compute theirs from a boolean layer, carving the
+// tiles of a fully covered board around every uncovered cell.
 #include <array>
 #include <string>
 #include <vector>
@@ -12,10 +12,10 @@
 
 // One tile: picture = code mod 10 of the tile set, orientation = code div 10.
 class Ground : public engine::Node {
-public:
+  public:
     Ground();
 
-    int m_code = 0;                       // tile code
+    int m_code = 0;                        // tile code
     engine::Picture* m_texture = nullptr;  // the tile picture
 
     // Gives the tile a code from the set `tileSet` and redraws it.
@@ -23,13 +23,13 @@ public:
 };
 
 class MapGround : public engine::Node {
-public:
+  public:
     // Vertex grid [j][i], j from the left edge and i from the top edge (one more than the board each way).
     using VertexGrid = std::array<std::array<int, kMapCapacity + 1>, kMapCapacity + 1>;
 
     explicit MapGround(std::string tileSet = "m3game/map/ground");
 
-    float CeilWidth = 80;  // tile size, one cell
+    float CeilWidth = 80;   // tile size, one cell
     std::string m_tileSet;  // picture key prefix of the tile set; the tile index is appended
     int m_width = 0;        // board width the tiles were made for
     int m_height = 0;       // board height the tiles were made for
@@ -56,16 +56,16 @@ public:
     // Vertex code at (j, i).
     int Code(int j, int i) const { return m_data[j][i]; }
 
-private:
+  private:
     // Creates missing tiles and redraws all of them from m_data.
     void ShowTiles();
 };
 
 // Picture index and orientation of a tile code, for drawing and for tests.
 struct GroundLook {
-    int picture = 0;        // index into the tile set, 0..9
-    float scaleX = 1;       // -1 mirrors horizontally
-    float scaleY = 1;       // -1 mirrors vertically
-    float rotation = 0;     // degrees, counter-clockwise
+    int picture = 0;     // index into the tile set, 0..9
+    float scaleX = 1;    // -1 mirrors horizontally
+    float scaleY = 1;    // -1 mirrors vertically
+    float rotation = 0;  // degrees, counter-clockwise
 };
 GroundLook LookOfGroundCode(int code);

@@ -3,7 +3,9 @@
 #include "engine/tween/Tween.h"
 
 namespace {
-std::string Num(int n) { return std::to_string(n); }
+std::string Num(int n) {
+    return std::to_string(n);
+}
 }  // namespace
 
 Obstacle::Obstacle() : engine::Node("Obstacle") {
@@ -22,7 +24,9 @@ void Obstacle::Pulse(float peak, float up, float down) {
     // Hits in quick succession restart the pulse from rest instead of stacking scales.
     m_pulse.Kill();
     SetScale(1);
-    m_pulse = engine::Sequence(this).Append(engine::DOScale(this, peak, up)).Append(engine::DOScale(this, 1.0f, down));
+    m_pulse = engine::Sequence(this)
+                  .Append(engine::DOScale(this, peak, up))
+                  .Append(engine::DOScale(this, 1.0f, down));
 }
 
 void Obstacle::Init(int type, int level) {

@@ -1,7 +1,7 @@
 #pragma once
-// A blocker that fills one cell (carton box, lamp, bread machine, toy box, gift box, ice machine, jewelry, colour
-// carton, flowerpot), and the base of the 2 x 2 blockers. The rules that lower its layers live with the damage code;
-// this record only sets itself up and shows its current layer.
+// A blocker that fills one cell (carton box, lamp, bread machine, toy box, gift box, ice machine, jewelry,
+// colour carton, flowerpot), and the base of the 2 x 2 blockers. The rules that lower its layers live with
+// the damage code; this record only sets itself up and shows its current layer.
 #include <string>
 
 #include "engine/scene/Node.h"
@@ -9,15 +9,16 @@
 #include "engine/tween/Tween.h"
 
 class Obstacle : public engine::Node {
-public:
+  public:
     Obstacle();
 
-    int m_type = 0;    // variant: 1 carton / 2 lamp (kind 0), colour (carton), 1 flowerpot, 1 cake / 2 cloth / 3 machine
-    int m_level = 0;   // layers left (machine charge, cake pieces, cloth colours)
-    int m_kind = 0;    // blocker kind 0..8
+    int m_type =
+        0;  // variant: 1 carton / 2 lamp (kind 0), colour (carton), 1 flowerpot, 1 cake / 2 cloth / 3 machine
+    int m_level = 0;     // layers left (machine charge, cake pieces, cloth colours)
+    int m_kind = 0;      // blocker kind 0..8
     bool m_can = false;  // 2 x 2 blocker: may take a hit this refill cycle; jewelry: hit this move
-    int m_row = 0;     // anchor cell r of a 2 x 2 blocker
-    int m_col = 0;     // anchor cell c of a 2 x 2 blocker
+    int m_row = 0;       // anchor cell r of a 2 x 2 blocker
+    int m_col = 0;       // anchor cell c of a 2 x 2 blocker
     engine::Picture* m_texture = nullptr;  // the blocker's picture
 
     // Plain blocker: carton box (type 1) or lamp (type 2) of `level` layers.
@@ -52,12 +53,12 @@ public:
     // Whether this blocker covers four cells.
     virtual bool IsBig() const { return false; }
 
-protected:
+  protected:
     // Shows a picture key on m_texture, at the picture's own size when asked.
     void Show(const std::string& key, bool nativeSize);
     // Scales up to `peak` over `up` seconds and back to 1 over `down` seconds.
     void Pulse(float peak, float up, float down);
 
-private:
+  private:
     engine::TweenSequence m_pulse;  // the running pulse; a new one replaces it
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Small level files for the board tests, written inline: a plain w x h board (every cell playable, six colours
-// of weight 1) with whatever keys a test adds or overrides.
+// Small level files for the board tests, written inline: a plain w x h board (every cell playable, six
+// colours of weight 1) with whatever keys a test adds or overrides.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ inline nlohmann::json Obj(int kind, int type, int level, int x, int y) {
 
 // A fresh scheduler and random sequence per test, so timings and draws repeat.
 class BoardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Scheduler::Current().Reset();
         engine::Random::Global().Seed(7);

@@ -1,5 +1,5 @@
-// Blocker records: initialisers, level pictures and pulses of one-cell blockers, cakes, cloths, bubble machines,
-// cages, bubble blockers and floors.
+// Blocker records: initialisers, level pictures and pulses of one-cell blockers, cakes, cloths, bubble
+// machines, cages, bubble blockers and floors.
 #include <gtest/gtest.h>
 
 #include "LevelFixture.h"
@@ -14,7 +14,7 @@ using boardfx::BoardTest;
 namespace {
 
 class Blockers : public BoardTest {
-protected:
+  protected:
     template <class T>
     T* Make() {
         return root.Add<T>();
@@ -46,7 +46,8 @@ TEST_F(Blockers, OneCellBlockerInitialisers) {
         {"gift box", [](Obstacle& o) { o.InitGiftBox(2); }, 4, 0, 2, "m3game/box/GIFT_BOX2"},
         {"ice machine", [](Obstacle& o) { o.InitIceMachine(); }, 5, 0, 0, "m3game/box/ice_machine"},
         {"jewelry", [](Obstacle& o) { o.InitJewelry(3, 6); }, 6, 0, 3, "m3game/box/JEWELRY3"},
-        {"colour carton", [](Obstacle& o) { o.InitColorCorton(5, 2); }, 7, 5, 2, "m3game/box/wood/carton_5_2"},
+        {"colour carton", [](Obstacle& o) { o.InitColorCorton(5, 2); }, 7, 5, 2,
+         "m3game/box/wood/carton_5_2"},
         {"flowerpot", [](Obstacle& o) { o.InitFlowerpot(2); }, 8, 1, 2, "m3game/box/SHELL2"},
     };
     for (const Case& k : cases) {
@@ -71,17 +72,41 @@ TEST_F(Blockers, LaterLevelsShowTheirPictureAndPulse) {
         float peak, up, down;
     };
     const Case cases[] = {
-        {"carton box", [](Obstacle& o) { o.Init(1, 3); }, [](Obstacle& o) { o.m_level = 2; o.SetLevel(); },
+        {"carton box", [](Obstacle& o) { o.Init(1, 3); },
+         [](Obstacle& o) {
+             o.m_level = 2;
+             o.SetLevel();
+         },
          "m3game/box/carton2", 1.3f, 0.2f, 0.1f},
-        {"toy box", [](Obstacle& o) { o.InitToyBox(3); }, [](Obstacle& o) { o.m_level = 2; o.DoToyBox(); },
+        {"toy box", [](Obstacle& o) { o.InitToyBox(3); },
+         [](Obstacle& o) {
+             o.m_level = 2;
+             o.DoToyBox();
+         },
          "m3game/box/Toybox2", 1.2f, 0.2f, 0.1f},
-        {"gift box", [](Obstacle& o) { o.InitGiftBox(3); }, [](Obstacle& o) { o.m_level = 1; o.DoGiftBox(); },
+        {"gift box", [](Obstacle& o) { o.InitGiftBox(3); },
+         [](Obstacle& o) {
+             o.m_level = 1;
+             o.DoGiftBox();
+         },
          "m3game/box/GIFT_BOX1", 1.2f, 0.15f, 0.15f},
-        {"jewelry", [](Obstacle& o) { o.InitJewelry(3, 6); }, [](Obstacle& o) { o.m_level = 2; o.DoJewelry(); },
+        {"jewelry", [](Obstacle& o) { o.InitJewelry(3, 6); },
+         [](Obstacle& o) {
+             o.m_level = 2;
+             o.DoJewelry();
+         },
          "m3game/box/JEWELRY2", 1.1f, 0.1f, 0.1f},
         {"colour carton", [](Obstacle& o) { o.InitColorCorton(2, 3); },
-         [](Obstacle& o) { o.m_level = 1; o.DoColorCorton(); }, "m3game/box/wood/carton_2_1", 1.3f, 0.2f, 0.1f},
-        {"flowerpot", [](Obstacle& o) { o.InitFlowerpot(2); }, [](Obstacle& o) { o.m_level = 1; o.DoFlowerpot(); },
+         [](Obstacle& o) {
+             o.m_level = 1;
+             o.DoColorCorton();
+         },
+         "m3game/box/wood/carton_2_1", 1.3f, 0.2f, 0.1f},
+        {"flowerpot", [](Obstacle& o) { o.InitFlowerpot(2); },
+         [](Obstacle& o) {
+             o.m_level = 1;
+             o.DoFlowerpot();
+         },
          "m3game/box/SHELL1", 1.3f, 0.2f, 0.1f},
     };
     auto& s = engine::Scheduler::Current();

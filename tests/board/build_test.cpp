@@ -1,5 +1,5 @@
-// Building a board from a level record: coordinates, the scene start, the colour bag and plan, blockers, portals,
-// overlays, coats and touch cells, and the board check.
+// Building a board from a level record: coordinates, the scene start, the colour bag and plan, blockers,
+// portals, overlays, coats and touch cells, and the board check.
 #include <set>
 
 #include <gtest/gtest.h>
@@ -40,22 +40,23 @@ TEST_F(BoardBuild, GetPointCentresCellsOnTheBoardOrigin) {
         float x, y;
     };
     const Case cases[] = {
-        {9, 9, 0, 0, -320, -320}, {8, 8, 0, 0, -280, -280}, {9, 9, 8, 8, 320, 320},
+        {9, 9, 0, 0, -320, -320},  {8, 8, 0, 0, -280, -280}, {9, 9, 8, 8, 320, 320},
         {9, 9, 4, 9, 0, 400},  // one cell above the top row, where new pieces start
         {7, 5, -1, 0, -320, -160},
     };
     for (const Case& k : cases) {
         g.Row_InMap = k.w;
         g.Col_InMap = k.h;
-        EXPECT_EQ(g.GetPoint(k.r, k.c), engine::Vec3(k.x, k.y, 0)) << k.w << "x" << k.h << " (" << k.r << ", " << k.c << ")";
+        EXPECT_EQ(g.GetPoint(k.r, k.c), engine::Vec3(k.x, k.y, 0))
+            << k.w << "x" << k.h << " (" << k.r << ", " << k.c << ")";
     }
 }
 
 TEST_F(BoardBuild, SceneStartCreatesTheHelpersSetsTheFlagsAndStartsTheIdleTimer) {
     GameControl& g = Build(PlainLevel(6, 5));
     EXPECT_EQ(GameControl::gameControl, &g);
-    ASSERT_TRUE(g.gameMatch && g.gameDown && g.gameClear && g.gameDoObj && g.gameAction && g.gameFinish && g.gameTool &&
-                g.gameGuide);
+    ASSERT_TRUE(g.gameMatch && g.gameDown && g.gameClear && g.gameDoObj && g.gameAction && g.gameFinish &&
+                g.gameTool && g.gameGuide);
     EXPECT_EQ(g.gameMatch->gameControl, &g);
     EXPECT_EQ(g.gameGuide->gameControl, &g);
     EXPECT_FALSE(g.ControlTouch);
@@ -169,8 +170,10 @@ std::vector<std::string> ReadyMadeMatches(const GameControl& g) {
     for (int r = 0; r < g.Row_InMap; ++r) {
         for (int c = 0; c < g.Col_InMap; ++c) {
             const int t = type(r, c);
-            if (t == type(r + 1, c) && t == type(r + 2, c)) out.push_back("row at " + std::to_string(r) + "," + std::to_string(c));
-            if (t == type(r, c + 1) && t == type(r, c + 2)) out.push_back("column at " + std::to_string(r) + "," + std::to_string(c));
+            if (t == type(r + 1, c) && t == type(r + 2, c))
+                out.push_back("row at " + std::to_string(r) + "," + std::to_string(c));
+            if (t == type(r, c + 1) && t == type(r, c + 2))
+                out.push_back("column at " + std::to_string(r) + "," + std::to_string(c));
             if (t == type(r + 1, c) && t == type(r, c + 1) && t == type(r + 1, c + 1))
                 out.push_back("square at " + std::to_string(r) + "," + std::to_string(c));
         }
@@ -187,7 +190,8 @@ TEST_F(BoardBuild, TheFirstBoardHasNoReadyMadeLinesOrSquaresOverManySeeds) {
         // Fewer colours make refusals common; pre-placed pieces and holes take part in the plan.
         const int colours = 3 + static_cast<int>(seed % 4);
         j["creators"] = json::array();
-        for (int k = 1; k <= colours; ++k) j["creators"].push_back({{"k", k}, {"v", 1 + static_cast<int>(seed % 3)}});
+        for (int k = 1; k <= colours; ++k)
+            j["creators"].push_back({{"k", k}, {"v", 1 + static_cast<int>(seed % 3)}});
         j["boradData"][40] = -1;
         j["objBoxes"] = {Obj(0, 1, 0, 2, 2), Obj(0, 1, 0, 4, 2)};
         j["objObstacles"] = {Obj(0, 1, 1, 6, 6)};
@@ -195,7 +199,8 @@ TEST_F(BoardBuild, TheFirstBoardHasNoReadyMadeLinesOrSquaresOverManySeeds) {
         GameControl& g = Build(j);
         auto found = ReadyMadeMatches(g);
         EXPECT_TRUE(found.empty()) << "seed " << seed << ": " << found.front();
-        EXPECT_NE(g.Box_Arr[3][2]->m_type, 1) << "a cell between two planned reds never gets red (seed " << seed << ")";
+        EXPECT_NE(g.Box_Arr[3][2]->m_type, 1)
+            << "a cell between two planned reds never gets red (seed " << seed << ")";
         EXPECT_TRUE(CheckInvariants(g).empty()) << "seed " << seed;
         for (int r = 0; r < 9; ++r)
             for (int c = 0; c < 9; ++c)
@@ -255,8 +260,8 @@ TEST_F(BoardBuild, PrePlacedPiecesEmptyStartCellsAndHoles) {
 
 TEST_F(BoardBuild, ObstaclesFillTheirCellsAndA2x2OneAllFour) {
     json j = PlainLevel(9, 9);
-    j["objObstacles"] = {Obj(1, 1, 5, 3, 5), Obj(3, 0, 2, 0, 0), Obj(7, 4, 2, 8, 8), Obj(0, 2, 1, 8, 0),
-                         Obj(1, 2, 0, 6, 2), Obj(1, 9, 0, 0, 8)};
+    j["objObstacles"] = {Obj(1, 1, 5, 3, 5), Obj(3, 0, 2, 0, 0), Obj(7, 4, 2, 8, 8),
+                         Obj(0, 2, 1, 8, 0), Obj(1, 2, 0, 6, 2), Obj(1, 9, 0, 0, 8)};
     GameControl& g = Build(j);
     Obstacle* big = g.Obstacle_Arr[3][5];
     ASSERT_NE(big, nullptr);
@@ -382,14 +387,15 @@ TEST_F(BoardBuild, TheBoardCheckNamesEveryBrokenInvariant) {
     ASSERT_TRUE(CheckInvariants(g).empty());
 
     BaseBox* moved = g.Box_Arr[4][1];
-    moved->m_col = 2;                     // believes it is elsewhere
-    g.Box_Arr[0][4] = g.Box_Arr[1][1];    // on a wall (and in two cells)
-    g.Box_Arr[0][0] = g.Box_Arr[2][2];    // under a blocker (and in two cells)
-    g.Obstacle_Arr[3][3] = nullptr;       // the 2 x 2 lost one reference
+    moved->m_col = 2;                   // believes it is elsewhere
+    g.Box_Arr[0][4] = g.Box_Arr[1][1];  // on a wall (and in two cells)
+    g.Box_Arr[0][0] = g.Box_Arr[2][2];  // under a blocker (and in two cells)
+    g.Obstacle_Arr[3][3] = nullptr;     // the 2 x 2 lost one reference
     g.m_showList.push_back(0);
     const auto problems = CheckInvariants(g);
     auto has = [&](const std::string& s) {
-        return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(s) != std::string::npos; });
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](const std::string& p) { return p.find(s) != std::string::npos; });
     };
     EXPECT_TRUE(has("believes it is at (4, 2)"));
     EXPECT_TRUE(has("non-cell (0, 4)"));

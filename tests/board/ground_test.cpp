@@ -48,15 +48,18 @@ TEST(Ground, UncoveredCellsAreCarvedOut) {
     for (const auto& row : Rows(g, 2, 2))
         for (int v : row) EXPECT_EQ(v, 8);
 
-    // A wider board: the full border alternates along its edges, and carving one cell changes its four corners.
+    // A wider board: the full border alternates along its edges, and carving one cell changes its four
+    // corners.
     Layer<bool> wide = Covered(4, 3);
     g.JihuoBorad(4, 3, wide);
     EXPECT_EQ(Rows(g, 4, 3),
-              (std::vector<std::vector<int>>{{10, 7, 17, 7, 2}, {67, 11, 1, 11, 57}, {77, 1, 11, 1, 47}, {30, 27, 37, 27, 42}}));
+              (std::vector<std::vector<int>>{
+                  {10, 7, 17, 7, 2}, {67, 11, 1, 11, 57}, {77, 1, 11, 1, 47}, {30, 27, 37, 27, 42}}));
     wide[1][1] = false;  // column 1, second row from the top
     g.JihuoBorad(4, 3, wide);
     EXPECT_EQ(Rows(g, 4, 3),
-              (std::vector<std::vector<int>>{{10, 7, 17, 7, 2}, {67, 35, 25, 11, 57}, {77, 15, 5, 1, 47}, {30, 27, 37, 27, 42}}));
+              (std::vector<std::vector<int>>{
+                  {10, 7, 17, 7, 2}, {67, 35, 25, 11, 57}, {77, 15, 5, 1, 47}, {30, 27, 37, 27, 42}}));
 }
 
 TEST(Ground, CodesSelectPictureAndOrientation) {
@@ -64,9 +67,9 @@ TEST(Ground, CodesSelectPictureAndOrientation) {
         int code, picture;
         float sx, sy, rot;
     };
-    const Case cases[] = {{7, 7, 1, 1, 0},      {17, 7, -1, 1, 0},   {27, 7, 1, -1, 0},  {37, 7, -1, -1, 0},
-                          {47, 7, 1, 1, -90},   {57, 7, -1, 1, -90}, {67, 7, -1, 1, 90}, {77, 7, 1, 1, 90},
-                          {8, 8, 1, 1, 0}};
+    const Case cases[] = {{7, 7, 1, 1, 0},    {17, 7, -1, 1, 0},  {27, 7, 1, -1, 0},
+                          {37, 7, -1, -1, 0}, {47, 7, 1, 1, -90}, {57, 7, -1, 1, -90},
+                          {67, 7, -1, 1, 90}, {77, 7, 1, 1, 90},  {8, 8, 1, 1, 0}};
     for (const Case& k : cases) {
         GroundLook look = LookOfGroundCode(k.code);
         EXPECT_EQ(look.picture, k.picture) << k.code;

@@ -1,4 +1,5 @@
-// The level record: defaults, array orders, unknown keys, the resource and file readers, and the bad-input table.
+// The level record: defaults, array orders, unknown keys, the resource and file readers, and the bad-input
+// table.
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,7 +35,9 @@ struct ScratchDir {
     std::filesystem::path path;
 };
 
-std::optional<MapData> ParseJ(const json& j, std::string* err) { return MapData::Parse(j.dump(), "t1", err); }
+std::optional<MapData> ParseJ(const json& j, std::string* err) {
+    return MapData::Parse(j.dump(), "t1", err);
+}
 
 }  // namespace
 
@@ -156,7 +159,12 @@ TEST(MapData, RejectsWhatIsOutsideTheFormat) {
         std::vector<std::string> mentions;
     };
     const std::vector<Case> cases = {
-        {"width 12", [](json& j) { j = PlainLevel(9, 9); j["width"] = 12; }, {"\"width\"", "12", "1-11"}},
+        {"width 12",
+         [](json& j) {
+             j = PlainLevel(9, 9);
+             j["width"] = 12;
+         },
+         {"\"width\"", "12", "1-11"}},
         {"width 0", [](json& j) { j["width"] = 0; }, {"\"width\"", "0"}},
         {"height 12", [](json& j) { j["height"] = 12; }, {"\"height\"", "12"}},
         {"width as text", [](json& j) { j["width"] = "nine"; }, {"\"width\"", "\"nine\""}},
@@ -168,28 +176,55 @@ TEST(MapData, RejectsWhatIsOutsideTheFormat) {
         {"board code 4", [](json& j) { j["boradData"][10] = 4; }, {"\"boradData\"[10]", "4"}},
         {"groundData long", [](json& j) { j["groundData"].push_back(1); }, {"\"groundData\"", "101", "100"}},
         {"ground code 80", [](json& j) { j["groundData"][3] = 80; }, {"\"groundData\"[3]", "80"}},
-        {"box x past the edge", [](json& j) { j["objBoxes"] = {Obj(0, 1, 0, 9, 0)}; },
+        {"box x past the edge",
+         [](json& j) { j["objBoxes"] = {Obj(0, 1, 0, 9, 0)}; },
          {"\"objBoxes\"[0]", "\"x\":9", "outside"}},
-        {"grass y below", [](json& j) { j["objGrass"] = {Obj(0, 0, 0, 0, -1)}; }, {"\"objGrass\"[0]", "\"y\":-1"}},
-        {"setup-like field of wrong type", [](json& j) { j["objCage"] = {{{"x", "a"}}}; },
+        {"grass y below",
+         [](json& j) { j["objGrass"] = {Obj(0, 0, 0, 0, -1)}; },
+         {"\"objGrass\"[0]", "\"y\":-1"}},
+        {"setup-like field of wrong type",
+         [](json& j) {
+             j["objCage"] = {{{"x", "a"}}};
+         },
          {"\"objCage\"[0].x", "\"a\""}},
-        {"2x2 at the right edge", [](json& j) { j["objObstacles"] = {Obj(1, 1, 8, 8, 5)}; },
+        {"2x2 at the right edge",
+         [](json& j) { j["objObstacles"] = {Obj(1, 1, 8, 8, 5)}; },
          {"\"objObstacles\"[0]", "\"x\":8", "2 x 2"}},
-        {"2x2 on the bottom row", [](json& j) { j["objObstacles"] = {Obj(1, 3, 0, 2, 0)}; },
+        {"2x2 on the bottom row",
+         [](json& j) { j["objObstacles"] = {Obj(1, 3, 0, 2, 0)}; },
          {"\"objObstacles\"[0]", "\"y\":0", "2 x 2"}},
         {"portal id 0", [](json& j) { j["objTp"] = {Obj(0, 0, 0, 1, 1)}; }, {"\"objTp\"[0]", "portal id 0"}},
-        {"portal id 20", [](json& j) { j["objTp"] = {Obj(0, 1, 20, 1, 1)}; }, {"\"objTp\"[0]", "portal id 20"}},
-        {"three targets", [](json& j) { j["targets"] = {{{"type", 1}, {"num", 1}}, {{"type", 2}, {"num", 1}},
-                                                        {{"type", 3}, {"num", 1}}}; },
+        {"portal id 20",
+         [](json& j) { j["objTp"] = {Obj(0, 1, 20, 1, 1)}; },
+         {"\"objTp\"[0]", "portal id 20"}},
+        {"three targets",
+         [](json& j) {
+             j["targets"] = {{{"type", 1}, {"num", 1}}, {{"type", 2}, {"num", 1}}, {{"type", 3}, {"num", 1}}};
+         },
          {"\"targets\"", "3"}},
-        {"creator of type 0", [](json& j) { j["creators"] = {{{"k", 0}, {"v", 2}}}; }, {"\"creators\"[0]", "\"k\":0"}},
+        {"creator of type 0",
+         [](json& j) {
+             j["creators"] = {{{"k", 0}, {"v", 2}}};
+         },
+         {"\"creators\"[0]", "\"k\":0"}},
         {"piece type 9", [](json& j) { j["objBoxes"] = {Obj(0, 9, 0, 1, 1)}; }, {"\"objBoxes\"[0]", "9"}},
-        {"piece on a wall", [](json& j) { j["boradData"][0] = -3; j["objBoxes"] = {Obj(0, 1, 0, 0, 8)}; },
+        {"piece on a wall",
+         [](json& j) {
+             j["boradData"][0] = -3;
+             j["objBoxes"] = {Obj(0, 1, 0, 0, 8)};
+         },
          {"\"objBoxes\"[0]", "not a board cell"}},
-        {"piece under a 2x2", [](json& j) { j["objObstacles"] = {Obj(1, 1, 8, 3, 5)};
-                                            j["objBoxes"] = {Obj(0, 2, 0, 4, 4)}; },
+        {"piece under a 2x2",
+         [](json& j) {
+             j["objObstacles"] = {Obj(1, 1, 8, 3, 5)};
+             j["objBoxes"] = {Obj(0, 2, 0, 4, 4)};
+         },
          {"\"objBoxes\"[0]", "obstacle"}},
-        {"not an object", [](json& j) { j = json::array({1, 2}); }, {"not a JSON object"}},
+        {"not an object",
+         [](json& j) {
+             j = json::array({1, 2});
+         },
+         {"not a JSON object"}},
     };
     for (const Case& c : cases) {
         json j = PlainLevel(9, 9);
@@ -197,7 +232,8 @@ TEST(MapData, RejectsWhatIsOutsideTheFormat) {
         std::string err;
         EXPECT_FALSE(ParseJ(j, &err)) << c.what;
         EXPECT_EQ(err.rfind("level t1: ", 0), 0u) << c.what << ": " << err;
-        for (const std::string& m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
+        for (const std::string& m : c.mentions)
+            EXPECT_NE(err.find(m), std::string::npos) << c.what << ": " << err;
     }
 }
 

@@ -10,7 +10,7 @@ using boardfx::BoardTest;
 namespace {
 
 class Pieces : public BoardTest {
-protected:
+  protected:
     void SetUp() override {
         BoardTest::SetUp();
         gc = std::make_unique<GameControl>();
@@ -103,7 +103,8 @@ TEST_F(Pieces, BlockerPiecesAndTheirLevelPictures) {
     EXPECT_FLOAT_EQ(bomb->numTxt->Scale().x, 1.2f);
 
     const std::tuple<void (BaseBox::*)(int, int, int), int, const char*> layered[] = {
-        {&BaseBox::InitGrassBag, 4, "m3game/box/JAM_BAG2"}, {&BaseBox::InitGuojiang, 8, "m3game/box/guojiang2"}};
+        {&BaseBox::InitGrassBag, 4, "m3game/box/JAM_BAG2"},
+        {&BaseBox::InitGuojiang, 8, "m3game/box/guojiang2"}};
     for (auto [init, kind, key] : layered) {
         BaseBox* b = NewBox();
         (b->*init)(3, 4, 2);
