@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 #include "engine/audio/Audio.h"
 #include "engine/render/SdlRenderer.h"
@@ -187,6 +188,8 @@ void App::UpdateScreenSize() {
 }
 
 void App::HandleEvent(const SDL_Event& e) {
+    // Any event may change what shows (a press look, a resize, an uncovered window).
+    dirty_ = true;
     auto toPixels = [&](int x, int y) {
         // The drawable may be larger than the window on high-density screens.
         int ww = 1, wh = 1;
@@ -260,6 +263,12 @@ int App::RunWindowed() {
             }
         }
         if (quit_) break;
+        // What tells whether a timer ran or the scene changed, so an idle wake-up redraws nothing.
+        auto signature = [&] {
+            return std::make_tuple(sched.NextDue(), sched.PendingCount(), SceneManager::Instance().LoadCount(),
+                                   Tweens::ActiveCount());
+        };
+        const auto before = signature();
         const Micros now = NowMicros();
         const Micros real = std::min(now - last, kMaxFrameMicros);
         last = now;
@@ -271,6 +280,9 @@ int App::RunWindowed() {
         AfterCallbacks();
         if (quit_) break;
         const bool due = deadline && sched.Now() >= ToMicros(*deadline);
+        if (signature() != before) dirty_ = true;
+        if (!animating && !dirty_ && !due) continue;
+        dirty_ = false;
         Tweens::ApplyFrame();
         DrawFrame(*renderer_);
         if (due && options_.screenshot) {

@@ -106,6 +106,7 @@ private:
     int exitCode_ = 0;
     int holds_ = 0;
     bool videoStarted_ = false;
+    bool dirty_ = true;  // the window needs drawing even though nothing animates
 };
 
 // The whole program: parses the command line (printing --help or an error), then runs the app. For main().

@@ -315,15 +315,12 @@ void SdlRenderer::DrawQuad(const Tex& t, UV uv, Rect local, const Affine& world,
         src.y = static_cast<int>(std::lround(uv.v0 * t.h));
         src.w = std::max(1, static_cast<int>(std::lround(uv.u1 * t.w)) - src.x);
         src.h = std::max(1, static_cast<int>(std::lround(uv.v1 * t.h)) - src.y);
-        // Whole pixels when the size is (almost) whole, so equal sizes stay equal after rounding.
-        float x = c.x - w / 2, y = c.y - h / 2;
-        if (std::abs(w - std::round(w)) < 0.01f && std::abs(h - std::round(h)) < 0.01f) {
-            w = std::round(w);
-            h = std::round(h);
-            x = std::round(x);
-            y = std::round(y);
-        }
-        SDL_FRect dst{x, y, w, h};
+        // Edges on whole pixels: pieces that meet (nine-slice parts) neither overlap nor leave a gap, and a
+        // whole-sized picture keeps its size, so an exact-size texture is blitted unscaled.
+        float x0 = std::round(c.x - w / 2), x1 = std::round(c.x + w / 2);
+        float y0 = std::round(c.y - h / 2), y1 = std::round(c.y + h / 2);
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
         SDL_RenderCopyF(renderer_, t.tex, &src, &dst);
         return;
     }

@@ -246,6 +246,44 @@ TEST_F(AppTest, ScreenshotAtAVirtualTimeShowsThatMoment) {
     }
 }
 
+// Counts how often the window drew it.
+class DrawCounter : public Node {
+public:
+    explicit DrawCounter(int* n) : n_(n) {}
+    void Draw(RenderTarget&, const Affine&, const Color&) const override { ++*n_; }
+
+private:
+    int* n_;
+};
+
+TEST_F(AppTest, IdleWindowDrawsOnlyWhenSomethingChanges) {
+    struct Case {
+        const char* name;
+        bool tween;
+        int minDraws, maxDraws;
+    } cases[] = {
+        // Still for 0.6 s apart from one timer at 0.3 s: the first frame and the timer's frame.
+        {"still", false, 1, 3},
+        // A tween runs the whole time: frames at the frame rate (loosely, the machine may be busy).
+        {"tweening", true, 8, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        int draws = 0;
+        g_build = [&](Scene& s) {
+            Node* n = s.Add<DrawCounter>(&draws);
+            Scheduler::Current().After(0.3, [n] { n->SetPosition(1, 0); }, &s);
+            if (c.tween) DOLocalMoveX(n, 100, 5.0);
+        };
+        AppOptions o = Options(false);
+        o.runFor = 0.6;
+        EXPECT_EQ(Run(o), 0);
+        EXPECT_GE(draws, c.minDraws);
+        EXPECT_LE(draws, c.maxDraws);
+    }
+}
+
 // ---- the window's mouse and keys ----
 
 // Records every pointer event a node hears, with positions.
