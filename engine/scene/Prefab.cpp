@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,33 @@ namespace {
 std::map<std::string, Prefabs::Factory>& Registry() {
     static std::map<std::string, Prefabs::Factory> r;
     return r;
+}
+
+// Roots made by Instantiate on this thread and the path each was built from. A root's address may be reused once it
+// is freed, so an entry counts only while the root's alive token does.
+struct BuiltRoot {
+    std::string path;
+    std::weak_ptr<const bool> alive;
+};
+std::unordered_map<const Node*, BuiltRoot>& BuiltRoots() {
+    thread_local std::unordered_map<const Node*, BuiltRoot> roots;
+    return roots;
+}
+
+bool Alive(const BuiltRoot& r) {
+    auto a = r.alive.lock();
+    return a && *a;
+}
+
+void RememberRoot(const Node* root, std::string_view path) {
+    auto& roots = BuiltRoots();
+    // Entries of destroyed roots are dropped whenever the table has doubled, so it stays as small as what lives.
+    thread_local size_t pruneAt = 64;
+    if (roots.size() >= pruneAt) {
+        std::erase_if(roots, [](const auto& kv) { return !Alive(kv.second); });
+        pruneAt = std::max<size_t>(64, roots.size() * 2);
+    }
+    roots[root] = BuiltRoot{std::string(path), root->AliveToken()};
 }
 
 // Nested prefabs deeper than this are a loop the name check missed or a mistake; children deeper than this
@@ -445,9 +473,21 @@ Node* Prefabs::Instantiate(std::string_view path, Node* parent, std::string* err
         return nullptr;
     }
     Node* raw = parent ? parent->AddChild(std::move(root)) : root.release();
+    RememberRoot(raw, path);
     // The whole tree stands, under its parent: every prefab root may now look up its children.
     for (Node* n : b.built) n->OnBuilt();
     return raw;
+}
+
+std::string Prefabs::PathOf(const Node* root) {
+    auto& roots = BuiltRoots();
+    auto it = roots.find(root);
+    if (it == roots.end()) return {};
+    if (!Alive(it->second)) {
+        roots.erase(it);
+        return {};
+    }
+    return it->second.path;
 }
 
 std::vector<std::string> Prefabs::DeclaredPaths(std::string_view path, std::string* error) {

@@ -28,6 +28,9 @@ public:
     // Paths ("bg/play") of every named node the layout declares below its root, nested prefabs included; empty
     // with `error` set when a layout cannot be read.
     static std::vector<std::string> DeclaredPaths(std::string_view path, std::string* error = nullptr);
+    // The path a root made by Instantiate was built from; empty for any other node, and once the root is destroyed.
+    // Automation lists the open popups by it.
+    static std::string PathOf(const Node* root);
     template <class T>
     static T* InstantiateAs(std::string_view path, Node* parent, std::string* error = nullptr) {
         return dynamic_cast<T*>(Instantiate(path, parent, error));
