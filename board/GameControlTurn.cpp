@@ -20,12 +20,14 @@ constexpr int kBalloonType = 7;
 constexpr int kTargetBalloon = 11;
 constexpr int kTargetBubbleCoat = 18;
 
-// Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the end.
+// Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the
+// end.
 void PopAway(BaseBox* box, double delay) {
     auto seq = engine::Sequence(box);
     if (delay > 0) seq.AppendInterval(delay);
     seq.Append(engine::DOScale(box, 1.2f, 0.1)).Append(engine::DOScale(box, 0.0f, 0.1));
-    engine::Scheduler::Current().After(delay + 0.2, [box] { box->Destroy(); }, box);
+    engine::Scheduler::Current().After(
+        delay + 0.2, [box] { box->Destroy(); }, box);
 }
 }  // namespace
 
@@ -33,7 +35,8 @@ void GameControl::DoClear(bool flag) {
     if (gameFinish->isSkip) return;
     ShowTipTime = 100;
 
-    // Forming specials draw their lines in first, so the drawn-in pieces leave the grid before anything is cleared.
+    // Forming specials draw their lines in first, so the drawn-in pieces leave the grid before anything is
+    // cleared.
     for (int r = 0; r < Row_InMap; ++r)
         for (int c = 0; c < Col_InMap; ++c) {
             if (!Box_Arr[r][c] || Status_Arr[r][c] <= _Prepare_To_Clear_) continue;
@@ -120,11 +123,13 @@ void GameControl::DoClear(bool flag) {
             }
         }
     SetEnergy();
+    if (onTurnStep) onTurnStep("pass");
 
     if (wait > 0) {
         // A long effect lets the pass after it refill, even when this one was told not to.
         if (wait >= 0.8f) flag = true;
-        engine::Scheduler::Current().After(wait, [this, flag] { DoClear(flag); }, this);
+        engine::Scheduler::Current().After(
+            wait, [this, flag] { DoClear(flag); }, this);
         return;
     }
     if (!flag) return;
@@ -172,8 +177,8 @@ void GameControl::FillBoxEnd() {
         gameDown->FillBox();
         return;
     }
-    if (gameDoObj->DoDuck()) return;               // the ducks' own refill carries on
-    if (m_flyCount > 0 || m_energyFull) return;    // the flies and the energy reward carry on when they land
+    if (gameDoObj->DoDuck()) return;             // the ducks' own refill carries on
+    if (m_flyCount > 0 || m_energyFull) return;  // the flies and the energy reward carry on when they land
     if (!gameFinish->CheckCanMatch(false)) {
         gameFinish->NoMoreMatches();
         return;
@@ -185,6 +190,7 @@ void GameControl::FillBoxEnd() {
     gameFinish->DoCombo();
     ControlTouch = true;
     ShowTipTime = 0;
+    if (onTurnStep) onTurnStep("rest");
 }
 
 void GameControl::OnTimer() {

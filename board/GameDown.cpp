@@ -17,17 +17,21 @@ constexpr int kMaxFillPasses = 1000;
 
 void GameDown::FillBox() {
     GameControl* gc = gameControl;
-    // Every refill marks itself running, so a pass that asks for a refill meanwhile defers it instead of starting
-    // a second one over the falling pieces.
+    // Every refill marks itself running, so a pass that asks for a refill meanwhile defers it instead of
+    // starting a second one over the falling pieces.
     gc->fillDownEnd = false;
     m_fillDir = engine::Random::Global().Range(0, 2);
     ResetColCount();
     FindNeedFill();
+    if (gc->onTurnStep) gc->onTurnStep("refill");
     const float t = RunAllBoxAction();
-    engine::Scheduler::Current().After(t, [gc] { gc->FillBoxEnd(); }, gc);
+    engine::Scheduler::Current().After(
+        t, [gc] { gc->FillBoxEnd(); }, gc);
 }
 
-void GameDown::ResetColCount() { std::fill(std::begin(m_col_count), std::end(m_col_count), 0); }
+void GameDown::ResetColCount() {
+    std::fill(std::begin(m_col_count), std::end(m_col_count), 0);
+}
 
 void GameDown::FindNeedFill() {
     GameControl* gc = gameControl;
@@ -56,7 +60,8 @@ bool GameDown::IsExistDown(int r, int c) {
     GameControl* gc = gameControl;
     if (gc->Box_Arr[r][c]) return true;
     const bool topEntry = c == gc->Col_InMap - 1 && gc->Tp_Down_Arr[r][c] == 0;
-    const bool underSpawner = c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
+    const bool underSpawner =
+        c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
     if (topEntry || underSpawner) AddNewBox(r, c);
     return gc->Box_Arr[r][c] != nullptr;
 }
@@ -117,7 +122,8 @@ void GameDown::AddNewBox(int r, int c) {
     box->SetGroupAlpha(0);
 
     engine::Random& rnd = engine::Random::Global();
-    if (gc->m_existNutNums < gc->m_curNutNums && gc->m_existNutNums < gc->m_remainNutNums && rnd.Range(0, 100) < 50) {
+    if (gc->m_existNutNums < gc->m_curNutNums && gc->m_existNutNums < gc->m_remainNutNums &&
+        rnd.Range(0, 100) < 50) {
         box->InitDuck(r, c, 0);
         gc->m_existNutNums += 1;
     } else if (gc->gameFinish->isWin) {
@@ -127,7 +133,8 @@ void GameDown::AddNewBox(int r, int c) {
     }
     gc->Box_Arr[r][c] = box;
 
-    // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a file.
+    // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
+    // file.
     int& waits = m_col_count[r];
     for (int i = 0; i < waits; ++i) box->arrayOfPoint.emplace_back(0.0f, 0.0f);
     box->arrayOfPoint.emplace_back(0.0f, -1.0f);
@@ -145,13 +152,14 @@ float GameDown::RunAllBoxAction() {
 
 bool GameDown::CheckIsNoBox(int r, int c) const {
     const GameControl* gc = gameControl;
-    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c] && !gc->Box_Arr[r][c];
+    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c] &&
+           !gc->Box_Arr[r][c];
 }
 
 bool GameDown::CheckIsObstacle(int r, int c) const {
     const GameControl* gc = gameControl;
-    return gc->InBoard(r, c) && (gc->ChessBoard_Arr[r][c] != 0 || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
-                                 gc->PaoPao_Arr[r][c]);
+    return gc->InBoard(r, c) && (gc->ChessBoard_Arr[r][c] != 0 || gc->Obstacle_Arr[r][c] ||
+                                 gc->Cage_Arr[r][c] || gc->PaoPao_Arr[r][c]);
 }
 
 bool GameDown::CheckColBoard(int r, int c) const {
@@ -169,6 +177,6 @@ bool GameDown::CheckColBoard(int r, int c) const {
 
 bool GameDown::IsFillCell(int r, int c) const {
     const GameControl* gc = gameControl;
-    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Cage_Arr[r][c] && !gc->Obstacle_Arr[r][c] &&
-           !gc->PaoPao_Arr[r][c];
+    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Cage_Arr[r][c] &&
+           !gc->Obstacle_Arr[r][c] && !gc->PaoPao_Arr[r][c];
 }

@@ -1,17 +1,17 @@
 #pragma once
-// Gravity, portals and refill. A refill first settles the whole grid (falls through holes, diagonal slides into
-// closed columns, portal jumps and new pieces from the top and from spawners), then plays every piece's path at once
-// and hands over to the turn cycle when the slowest has landed.
-// One per board, owned by GameControl; it keeps only the counters of the current refill.
+// Gravity, portals and refill. A refill first settles the whole grid (falls through holes, diagonal slides
+// into closed columns, portal jumps and new pieces from the top and from spawners), then plays every piece's
+// path at once and hands over to the turn cycle when the slowest has landed. One per board, owned by
+// GameControl; it keeps only the counters of the current refill.
 class GameControl;
 
 class GameDown {
-public:
+  public:
     explicit GameDown(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on
     int m_col_count[20] = {};  // new pieces created in each column r during the current refill
-    int m_fillDir = 1;         // scan direction within a row: 1 right to left, 0 left to right; random per refill
+    int m_fillDir = 1;  // scan direction within a row: 1 right to left, 0 left to right; random per refill
 
     // One complete refill; its end runs the turn cycle's end-of-refill step once every fall has been played.
     void FillBox();
@@ -19,7 +19,8 @@ public:
     void ResetColCount();
     // Settles the grid: repeated passes from the top row down until a pass moves nothing.
     void FindNeedFill();
-    // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it moved.
+    // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
+    // moved.
     bool Fill(int r, int c);
     // Spawns a new piece into an empty entry cell; true if the cell now holds a piece.
     bool IsExistDown(int r, int c);
@@ -29,7 +30,8 @@ public:
     bool FillTpHole(int r, int c);
     // Moves the piece at (newr, newc) to (oldr, oldc) on the grid and appends the step to its path.
     void Replare(int oldr, int oldc, int newr, int newc);
-    // Creates a new piece in the empty cell (r, c), entering from the cell above after this column's earlier ones.
+    // Creates a new piece in the empty cell (r, c), entering from the cell above after this column's earlier
+    // ones.
     void AddNewBox(int r, int c);
     // Starts every piece's fall animation; the seconds until the slowest has landed.
     float RunAllBoxAction();
@@ -39,8 +41,8 @@ public:
     bool CheckIsNoBox(int r, int c) const;
     // Inside the board and not an open cell: a non-cell, a blocker, a cage or a bubble blocker.
     bool CheckIsObstacle(int r, int c) const;
-    // Whether column r is closed above row c: a wall, blocker, cage or bubble blocker comes before a spawner or the
-    // top edge (holes and pieces do not close it).
+    // Whether column r is closed above row c: a wall, blocker, cage or bubble blocker comes before a spawner
+    // or the top edge (holes and pieces do not close it).
     bool CheckColBoard(int r, int c) const;
     // A playable cell without cage, blocker or bubble blocker: the refill handles its piece.
     bool IsFillCell(int r, int c) const;

@@ -38,14 +38,15 @@ void TipNudge(BaseBox* box, engine::Vec2 offset, engine::Vec2 squeeze) {
     }
 }
 
-// Moves a shuffled piece to the board's centre and on to its new cell; it is on its cell after 1 s whatever the
-// tween does.
+// Moves a shuffled piece to the board's centre and on to its new cell; it is on its cell after 1 s whatever
+// the tween does.
 void ShuffleFlight(GameControl* gc, BaseBox* box) {
     const engine::Vec2 cell = gc->GetPoint(box->m_row, box->m_col).xy();
     auto seq = engine::Sequence(box);
     seq.Append(engine::DOAnchorPos(box, engine::Vec2(0, 0), 0.6).SetEase(engine::Ease::InBack, 1.2f))
         .Append(engine::DOAnchorPos(box, cell, 0.4));
-    engine::Scheduler::Current().After(1.0, [box, cell] { box->SetPosition(cell); }, box);
+    engine::Scheduler::Current().After(
+        1.0, [box, cell] { box->SetPosition(cell); }, box);
 }
 }  // namespace
 
@@ -95,7 +96,8 @@ bool GameFinish::CheckCanMatch(bool flag) {
             if (!CheckCanMove(r, c)) continue;
             BaseBox* box = gc->Box_Arr[r][c];
             if (box->m_specialType == SpecialType::Color_Clear) {
-                // A colour-clear moves with any uncoated neighbour of colour or special (no hint is shown for it).
+                // A colour-clear moves with any uncoated neighbour of colour or special (no hint is shown for
+                // it).
                 if (CheckColorSwap(r + 1, c) || CheckColorSwap(r, c + 1) || CheckColorSwap(r - 1, c) ||
                     CheckColorSwap(r, c - 1))
                     return true;
@@ -112,7 +114,9 @@ bool GameFinish::CheckCanMatch(bool flag) {
     return false;
 }
 
-bool GameFinish::ValidateBox() { return CheckCanMatch(false); }
+bool GameFinish::ValidateBox() {
+    return CheckCanMatch(false);
+}
 
 // ---- hint ----
 
@@ -158,10 +162,12 @@ void GameFinish::NoMoreMatches() {
         [this, gc] {
             gc->gameAction->ToolAction(0, 0, 3);
             ExchangeBox();
-            engine::Scheduler::Current().After(1.4, [gc] { gc->gameDown->FillBox(); }, gc);
+            engine::Scheduler::Current().After(
+                1.4, [gc] { gc->gameDown->FillBox(); }, gc);
         },
         gc);
-    sched.After(2.0, [banner] { banner->Destroy(); }, banner);
+    sched.After(
+        2.0, [banner] { banner->Destroy(); }, banner);
 }
 
 void GameFinish::ExchangeBox() {
@@ -187,4 +193,5 @@ void GameFinish::ExchangeBox() {
         }
         ShuffleFlight(gc, box1);
     }
+    if (gc->onTurnStep) gc->onTurnStep("shuffle");
 }

@@ -1,12 +1,12 @@
 #pragma once
-// Level end, hints and reshuffle: the referee of one level, and the possible-move search that feeds the idle hint
-// and the reshuffle of a board without moves.
-// One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
+// Level end, hints and reshuffle: the referee of one level, and the possible-move search that feeds the idle
+// hint and the reshuffle of a board without moves. One per board, owned by GameControl; it keeps no board
+// state of its own beyond what its rules need.
 class GameControl;
 class BaseBox;
 
 class GameFinish {
-public:
+  public:
     explicit GameFinish(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on

@@ -2,8 +2,9 @@
 // Effect animations, target collection and combination effects.
 // One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
 //
-// The effect catalogue (pictures and lifetimes) and the target panel come with their own work; until then each
-// effect entry only tells its observer which effect would play where, so the rules that call them stay complete.
+// The effect catalogue (pictures and lifetimes) and the target panel come with their own work; until then
+// each effect entry only tells its observer which effect would play where, so the rules that call them stay
+// complete.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,12 +12,13 @@
 class GameControl;
 
 class GameAction {
-public:
+  public:
     explicit GameAction(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on
 
-    // Hears every effect placed on the board (name, cell, extra argument); tests and the headless runner use it.
+    // Hears every effect placed on the board (name, cell, extra argument); tests and the headless runner use
+    // it.
     std::function<void(std::string_view name, int r, int c, int arg)> onEffect;
     // Hears every sound the board plays (name, volume argument); tests and the headless runner use it.
     std::function<void(std::string_view name, float volume)> onSound;
@@ -60,6 +62,6 @@ public:
     // Booster and reshuffle effects: 0 hammer, 1 cross, 3 windmill at the board centre.
     void ToolAction(int r, int c, int index);
 
-private:
+  private:
     void Effect(std::string_view name, int r, int c, int arg = 0);
 };

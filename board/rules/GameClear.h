@@ -5,16 +5,17 @@ class GameControl;
 class BaseBox;
 
 class GameClear {
-public:
+  public:
     explicit GameClear(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on
 
     // ---- hits ----
-    // Direct hit on (r, c): the piece is marked for clearing, or its blocker takes the hit; a special formed this
-    // pass survives a first hit. `level` is the distance from the effect's origin (no rule reads it).
+    // Direct hit on (r, c): the piece is marked for clearing, or its blocker takes the hit; a special formed
+    // this pass survives a first hit. `level` is the distance from the effect's origin (no rule reads it).
     void MarkAvail(int r, int c, int level);
-    // Cross blast on (r, c): a row and a column sweep 0.1 s later (time bombs, grass bags, the cross booster).
+    // Cross blast on (r, c): a row and a column sweep 0.1 s later (time bombs, grass bags, the cross
+    // booster).
     void MatchColRowBag(int r, int c);
 
     // ---- special effects (filled by the special-effects work) ----

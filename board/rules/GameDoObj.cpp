@@ -47,7 +47,8 @@ void GameDoObj::ShrinkAway(engine::Node* node, double seconds, double delay) {
     if (delay > 0) seq.AppendInterval(delay);
     seq.Append(engine::DOScale(node, 0.0f, seconds));
     // The removal is timed on the scheduler, so the node goes even if its tween is cut short.
-    engine::Scheduler::Current().After(delay + seconds, [node] { node->Destroy(); }, node);
+    engine::Scheduler::Current().After(
+        delay + seconds, [node] { node->Destroy(); }, node);
 }
 
 // ---- cages ----
@@ -63,7 +64,8 @@ void GameDoObj::ClearCage(int r, int c) {
     GameControl* gc = gameControl;
     Cage* cage = gc->Cage_Arr[r][c];
     if (!cage) return;
-    if (gc->Status_Arr[r][c] <= GameControl::_Build_Special_ && gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_)
+    if (gc->Status_Arr[r][c] <= GameControl::_Build_Special_ &&
+        gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_)
         return;
     cage->m_level -= 1;
     gc->gameAction->CageAction(r, c);
@@ -183,7 +185,8 @@ void GameDoObj::ClearRubber(int r, int c) {
     GameControl* gc = gameControl;
     BaseBox* box = gc->Box_Arr[r][c];
     if (!box) return;
-    if (gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_ && gc->Status_Arr[r][c] != GameControl::_Prepare_To_Clear_)
+    if (gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_ &&
+        gc->Status_Arr[r][c] != GameControl::_Prepare_To_Clear_)
         return;
     GameAction* act = gc->gameAction.get();
     auto removeBox = [&](double seconds, double delay) {
@@ -274,7 +277,8 @@ void GameDoObj::DoGrass() {
     bool counted = false;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {
-            if (!gc->GrassBg_Arr[r][c] || gc->ChessBoard_Arr[r][c] != 0 || gc->GrassSp_Arr[r][c] || gc->Cage_Arr[r][c])
+            if (!gc->GrassBg_Arr[r][c] || gc->ChessBoard_Arr[r][c] != 0 || gc->GrassSp_Arr[r][c] ||
+                gc->Cage_Arr[r][c])
                 continue;
             gc->GrassSp_Arr[r][c] = true;
             gc->gameAction->PlaySound("grass");
@@ -282,7 +286,9 @@ void GameDoObj::DoGrass() {
             gc->gameAction->GrassAction(r, c);
             counted = true;
         }
-    if (counted) engine::Scheduler::Current().After(0.2, [this] { JihuoBorad(); }, gc);
+    if (counted)
+        engine::Scheduler::Current().After(
+            0.2, [this] { JihuoBorad(); }, gc);
 }
 
 void GameDoObj::SetGrassBg(int r, int c) {
@@ -317,7 +323,8 @@ float GameDoObj::DoTimeBomb(int type) {
     bomb->StopMove();
     auto seq = engine::Sequence(bomb);
     seq.Append(engine::DOScale(bomb, 1.2f, 0.1)).Append(engine::DOScale(bomb, 0.0f, 0.1));
-    engine::Scheduler::Current().After(0.2, [bomb] { bomb->Destroy(); }, bomb);
+    engine::Scheduler::Current().After(
+        0.2, [bomb] { bomb->Destroy(); }, bomb);
     if (Cage* cage = gc->Cage_Arr[r][c]) {
         gc->Cage_Arr[r][c] = nullptr;
         ShrinkAway(cage, 0.1);
@@ -340,13 +347,14 @@ void GameDoObj::GuojiangBomb(int r, int c) {
             gc->OilBg_Arr[x][y] = true;
         }
     DoOil();
-    engine::Scheduler::Current().After(0.2, [this] { JihuoOilBorad(); }, gc);
+    engine::Scheduler::Current().After(
+        0.2, [this] { JihuoOilBorad(); }, gc);
 }
 
 bool GameDoObj::CheckCanExtendOil(int r, int c) const {
     const GameControl* gc = gameControl;
-    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Floor_Arr[r][c] && !gc->Obstacle_Arr[r][c] &&
-           !gc->OilBg_Arr[r][c];
+    return gc->InBoard(r, c) && gc->ChessBoard_Arr[r][c] == 0 && !gc->Floor_Arr[r][c] &&
+           !gc->Obstacle_Arr[r][c] && !gc->OilBg_Arr[r][c];
 }
 
 void GameDoObj::DoOil() {
@@ -395,7 +403,9 @@ bool GameDoObj::DoDuck() {
             gc->Status_Arr[r][c] = GameControl::_Available_;
             any = true;
         }
-    if (any) engine::Scheduler::Current().After(0.2, [gc] { gc->gameDown->FillBox(); }, gc);
+    if (any)
+        engine::Scheduler::Current().After(
+            0.2, [gc] { gc->gameDown->FillBox(); }, gc);
     return any;
 }
 
@@ -415,7 +425,8 @@ void GameDoObj::ExtendOil() {
     gc->OilBg_Arr[x][y] = true;
     DoOil();
     gc->gameAction->OilExtendAction(x, y);
-    engine::Scheduler::Current().After(0.2, [this] { JihuoOilBorad(); }, gc);
+    engine::Scheduler::Current().After(
+        0.2, [this] { JihuoOilBorad(); }, gc);
 }
 
 void GameDoObj::ResetJewelry() {

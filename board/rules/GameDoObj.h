@@ -2,16 +2,16 @@
 // Blocker reactions: what blockers do when a match or an effect reaches them, and their once-per-move work.
 // One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
 //
-// The damage steps run once per resolve pass, in the order cages, floors and oil, blockers over the cell, coats and
-// piece-blockers, grass; each consumes the hit marks it answers and puts its cell back to 1 (the piece survives the
-// pass) or 0 (the cell takes no further part in it).
+// The damage steps run once per resolve pass, in the order cages, floors and oil, blockers over the cell,
+// coats and piece-blockers, grass; each consumes the hit marks it answers and puts its cell back to 1 (the
+// piece survives the pass) or 0 (the cell takes no further part in it).
 namespace engine {
 class Node;
 }
 class GameControl;
 
 class GameDoObj {
-public:
+  public:
     explicit GameDoObj(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on

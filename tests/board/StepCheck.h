@@ -1,6 +1,6 @@
 #pragma once
-// Runs the board's scheduler one call at a time and checks the board's invariants after every call, so a pass or
-// refill that leaves the grid broken even for a moment fails the test that drove it.
+// Runs the board's scheduler one call at a time and checks the board's invariants after every call, so a pass
+// or refill that leaves the grid broken even for a moment fails the test that drove it.
 #include <string>
 #include <vector>
 
@@ -12,7 +12,8 @@
 
 namespace boardtest {
 
-// Advances virtual time by `seconds`, checking the board after every call that runs; false on the first breach.
+// Advances virtual time by `seconds`, checking the board after every call that runs; false on the first
+// breach.
 inline bool RunChecked(const GameControl& gc, double seconds) {
     engine::Scheduler& s = engine::Scheduler::Current();
     const engine::Micros end = s.Now() + engine::ToMicros(seconds);

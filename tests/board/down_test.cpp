@@ -1,5 +1,5 @@
-// Gravity and refill: straight falls through holes, diagonal slides into closed columns, spawners, portals, new
-// pieces with their wait steps, ducks and bonus-round colours, and the refill's timing.
+// Gravity and refill: straight falls through holes, diagonal slides into closed columns, spawners, portals,
+// new pieces with their wait steps, ducks and bonus-round colours, and the refill's timing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,7 +36,8 @@ std::string Path(const BaseBox* b) {
     return s;
 }
 
-// The board after the grid has been settled in scan direction `dir`: old pieces by their letter, new ones as 'n'.
+// The board after the grid has been settled in scan direction `dir`: old pieces by their letter, new ones as
+// 'n'.
 Pic Settle(BoardFixture& b, int dir) {
     std::set<const BaseBox*> before;
     for (int r = 0; r < b.gc().Row_InMap; ++r)
@@ -53,7 +54,9 @@ Pic Settle(BoardFixture& b, int dir) {
     return pic;
 }
 
-void SetCode(MapData& d, int r, int c, int code) { d.boradData[d.width * (d.height - 1 - c) + r] = code; }
+void SetCode(MapData& d, int r, int c, int code) {
+    d.boradData[d.width * (d.height - 1 - c) + r] = code;
+}
 
 struct FallCase {
     const char* what;
@@ -65,7 +68,11 @@ struct FallCase {
 
 TEST(FindNeedFill, SettlesTheWholeGridBeforeAnythingMoves) {
     const std::vector<FallCase> cases = {
-        {"a hole is passed in one step", {"1", "_", ".", "2"}, {}, {"n", "_", "1", "2"}, {"n", "_", "1", "2"}},
+        {"a hole is passed in one step",
+         {"1", "_", ".", "2"},
+         {},
+         {"n", "_", "1", "2"},
+         {"n", "_", "1", "2"}},
         {"only holes below: the piece stays", {"1", "_"}, {}, {"1", "_"}, {"1", "_"}},
         {"a walled column is filled by slides from the side that is scanned first",
          {"1#4", "2.5", "3.6"},
@@ -92,7 +99,8 @@ TEST(FindNeedFill, SettlesTheWholeGridBeforeAnythingMoves) {
          [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 1, 2)); },
          {"n.", "2n", "31"},
          {"n.", "2n", "31"}},
-        {"a portal takes the piece on its entrance to the exit; with the exit taken the next one waits on the "
+        {"a portal takes the piece on its entrance to the exit; with the exit taken the next one waits on "
+         "the "
          "entrance above an empty cell, and the top-row exit gets no new piece",
          {"1.", "23", ".4"},
          [](MapData& d) {
@@ -196,15 +204,33 @@ TEST(CheckColBoard, ClosedByWallsAndBlockersBeforeASpawnerOrTheTop) {
         {"a spawner before the wall opens it",
          {"#2", "34", "#6", "12"},
          [](MapData& d) { SetCode(d, 0, 1, GameControl::__Can_Create_); },
-         0, 0, false},
-        {"blocker above", {"12", ".4", "56", "12"}, [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 2)); },
-         0, 0, true},
-        {"cage above", {"12", "34", "56", "12"}, [](MapData& d) { d.objCage.push_back(Obj(0, 1, 1, 0, 3)); }, 0, 0,
+         0,
+         0,
+         false},
+        {"blocker above",
+         {"12", ".4", "56", "12"},
+         [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 2)); },
+         0,
+         0,
          true},
-        {"bubble blocker above", {"12", "34", "56", "12"},
-         [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 0, 2)); }, 0, 0, true},
-        {"a blocker below the row does not count", {"12", "34", "56", ".2"},
-         [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 0)); }, 0, 1, false},
+        {"cage above",
+         {"12", "34", "56", "12"},
+         [](MapData& d) { d.objCage.push_back(Obj(0, 1, 1, 0, 3)); },
+         0,
+         0,
+         true},
+        {"bubble blocker above",
+         {"12", "34", "56", "12"},
+         [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 0, 2)); },
+         0,
+         0,
+         true},
+        {"a blocker below the row does not count",
+         {"12", "34", "56", ".2"},
+         [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 0)); },
+         0,
+         1,
+         false},
         {"outside the board", {"12", "34", "56", "12"}, {}, 2, 0, false},
     };
     for (const Case& k : cases) {
