@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/GameControl.h"
+#include "board/MapGround.h"
 #include "engine/app/App.h"
 #include "engine/scene/Prefab.h"
 #include "engine/util/Log.h"
@@ -14,6 +15,8 @@ engine::SceneRegistrar<GameScene> registrar("game");
 
 // A lone target's box sits in the middle of the two boxes' places.
 constexpr float kLoneTargetY = 39;
+// How far the board's shadow falls below it, in board units.
+constexpr float kShadowDrop = 9;
 
 template <class T>
 T* Need(engine::Node* root, const std::string& path) {
@@ -63,6 +66,7 @@ void GameScene::Start() {
         ShowProblem("Level " + std::to_string(gameControl->m_level) + " could not be loaded.");
         return;
     }
+    AddBoardShadow();
     ShowTargets();
     const auto& tools = SaveManager::Instance().GetWalletData().toolNums;
     ShowToolCounts({tools[3], tools[4], tools[5], tools[6]});
@@ -113,6 +117,21 @@ void GameScene::FitBackground() {
         const engine::Vec2 canvas = engine::SceneManager::Instance().CanvasSize();
         bg->SetScale(std::max(1.0f, canvas.y / 720.0f));
     }
+}
+
+void GameScene::AddBoardShadow() {
+    // The board's own border tiles once more, darkened and a little lower, under the board: a soft shadow that
+    // follows whatever outline the level gives the board.
+    const MapGround* ground = gameControl->m_ground;
+    if (!ground) return;
+    boardShadow = gameControl->m_board->Add<MapGround>(ground->m_tileSet);
+    boardShadow->SetName("shadow");
+    boardShadow->SetSiblingIndex(0);
+    boardShadow->SetPosition(0, -kShadowDrop);
+    boardShadow->setData(ground->m_width, ground->m_height, ground->m_data);
+    for (int j = 0; j <= ground->m_width; ++j)
+        for (int i = 0; i <= ground->m_height; ++i)
+            if (Ground* t = boardShadow->m_tiles[j][i]) t->m_texture->SetColor(engine::Color(0.16f, 0.08f, 0.02f, 0.28f));
 }
 
 void GameScene::ShowTargets() {

@@ -11,6 +11,7 @@
 #include "engine/scene/Widgets.h"
 
 class GameControl;
+class MapGround;
 
 class GameScene : public engine::Scene {
 public:
@@ -33,6 +34,7 @@ public:
     GameControl* gameControl = nullptr;  // the level controller (nullptr until Start)
     bool levelLoaded = false;            // the level was read and built
     engine::Node* layout = nullptr;      // the layout root
+    MapGround* boardShadow = nullptr;    // the board's shadow: its border tiles darkened, first child of the board
 
     // ---- target panel ----
     engine::Node* targetBg = nullptr;                     // the panel (slides in at start)
@@ -68,6 +70,7 @@ public:
 
 private:
     void FindNodes();
+    void AddBoardShadow();
     void FitBackground();
     void ShowProblem(const std::string& text);
 };

@@ -281,10 +281,16 @@ void LayoutPictures(const nlohmann::json& node, const std::string& path,
         for (const auto& c : *it) LayoutPictures(c, here, out);
 }
 
-// Every picture key drawn in a subtree.
-void TreePictures(const engine::Node& n, std::set<std::string>& out) {
-    if (auto* p = dynamic_cast<const engine::Picture*>(&n); p && !p->Key().empty()) out.insert(p->Key());
-    for (const auto& c : n.Children()) TreePictures(*c, out);
+// Every picture key in a subtree, hidden ones too (they show later); shown pictures without a key, which draw
+// as blank squares, go to `blank`.
+void TreePictures(const engine::Node& n, std::set<std::string>& out, std::vector<std::string>& blank,
+                  bool shown = true) {
+    shown = shown && n.ActiveSelf();
+    if (auto* p = dynamic_cast<const engine::Picture*>(&n)) {
+        if (!p->Key().empty()) out.insert(p->Key());
+        else if (shown && p->GetColor().a > 0) blank.push_back(p->PathName());
+    }
+    for (const auto& c : n.Children()) TreePictures(*c, out, blank, shown);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -425,7 +431,9 @@ TEST(ContentKeysTest, EveryLevelFileBuildsWithPicturesThatExist) {
             if (!gc->Start()) {
                 problems.Add(name, "does not build: " + gc->m_loadError);
             } else {
-                TreePictures(*gc, keys);
+                std::vector<std::string> blank;
+                TreePictures(*gc, keys, blank);
+                for (const std::string& path : blank) problems.Add(path, "a shown picture without a key in " + name);
             }
             gc->End();
         }
