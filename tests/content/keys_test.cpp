@@ -404,7 +404,7 @@ TEST(ContentKeysTest, EveryPictureOfTheLayoutsExists) {
 
 TEST(ContentKeysTest, EveryLevelFileBuildsWithPicturesThatExist) {
     engine::SetLogQuiet(true);
-    Problems problems;
+    Problems problems, bags;
     int levels = 0;
     const fs::path dir = kResources / "maps";
     ASSERT_TRUE(fs::exists(dir)) << "no level files";
@@ -434,6 +434,22 @@ TEST(ContentKeysTest, EveryLevelFileBuildsWithPicturesThatExist) {
                 std::vector<std::string> blank;
                 TreePictures(*gc, keys, blank);
                 for (const std::string& path : blank) problems.Add(path, "a shown picture without a key in " + name);
+                // The first board's colours come out of the colour bag without refilling it; cells the bag cannot
+                // cover get colourless fly pieces, and a board full of paper planes is not a level.
+                std::set<std::pair<int, int>> placed;
+                for (const ObjElement& o : data->objBoxes) placed.insert({o.x, o.y});
+                int randomCells = 0;
+                for (int r = 0; r < gc->Row_InMap; ++r)
+                    for (int c = 0; c < gc->Col_InMap; ++c)
+                        if (gc->ChessBoard_Arr[r][c] >= 0 && gc->Status_Arr[r][c] != GameControl::_Disabled_ &&
+                            !gc->Obstacle_Arr[r][c] && !placed.count({r, c}))
+                            ++randomCells;
+                int bag = 0;
+                for (const Creator& cr : data->creators) bag += 3 * cr.v;
+                if (bag < randomCells)
+                    bags.Add(name, "the colour bag holds " + std::to_string(bag) + " pieces (3 x the creators' weights)" +
+                                       " but the first board draws " + std::to_string(randomCells) +
+                                       "; the rest become colourless fly pieces");
             }
             gc->End();
         }
@@ -447,6 +463,7 @@ TEST(ContentKeysTest, EveryLevelFileBuildsWithPicturesThatExist) {
     engine::SetLogQuiet(false);
     EXPECT_GT(levels, 0);
     EXPECT_TRUE(problems.byKey.empty()) << "level files showing pictures without a file:\n" << problems.Text();
+    EXPECT_TRUE(bags.byKey.empty()) << "levels whose first board runs the colour bag dry:\n" << bags.Text();
 }
 
 }  // namespace
