@@ -21,6 +21,10 @@ TARGET_NAMES = {v: k for k, v in TARGETS.items()}
 # Spawn names besides the colour letters: balloon 7, bottle 8.
 SPAWNS = dict(COLOURS, balloon=7, bottle=8)
 
+# Spawn weight of a colour written without one. The first board's colours are taken out of the colour bag (3 entries
+# per weight unit), so the bag must hold more entries than the board has random cells.
+DEFAULT_WEIGHT = 10
+
 # Booster slots of the bar, in order.
 BOOSTERS = {0: "hammer", 1: "cross", 2: "bomb", 3: "windmill"}
 
@@ -285,7 +289,7 @@ def parse(text):
                 name, _, weight = w.partition(":")
                 if name not in SPAWNS:
                     raise cur.err(n, "unknown spawn %r (colour letters, balloon, bottle)" % name)
-                cur.creators.append((SPAWNS[name], int(weight) if weight else 1))
+                cur.creators.append((SPAWNS[name], int(weight) if weight else DEFAULT_WEIGHT))
         elif key == "target":
             if len(words) != 3 or words[1] not in TARGETS:
                 raise cur.err(n, "'target NAME COUNT' expected; names: %s" % ", ".join(TARGETS))

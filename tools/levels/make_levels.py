@@ -83,6 +83,12 @@ def check_basics(ck):
         ck.error("new pieces need at least three colours (colours line)")
     if len(set(k for k, _ in lv.creators)) != len(lv.creators):
         ck.error("a spawn is listed twice")
+    # The first board's random cells each take one entry out of the bag; a bag that runs dry turns the remaining
+    # cells into colourless fly pieces.
+    random_cells = sum(1 for cell in lv.cells.values() if cell.code == 0 and cell.piece == "random")
+    bag = 3 * sum(v for _, v in lv.creators)
+    if bag < 1.5 * random_cells:
+        ck.error("the colour bag holds %d entries for %d random cells; raise the spawn weights" % (bag, random_cells))
 
 
 def check_cells(ck):
