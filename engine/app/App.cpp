@@ -211,8 +211,11 @@ void App::HandleEvent(const SDL_Event& e) {
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
                 BackKey();
             } else if (e.key.keysym.sym == SDLK_F11 && window_) {
-                bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+                if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                // Without a window manager SDL leaves the window at the desktop's size; give it back its own.
+                if (full && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
                 UpdateScreenSize();
             }
             break;

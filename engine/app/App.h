@@ -106,7 +106,8 @@ private:
     int exitCode_ = 0;
     int holds_ = 0;
     bool videoStarted_ = false;
-    bool dirty_ = true;  // the window needs drawing even though nothing animates
+    bool dirty_ = true;
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before F11 made it full screen  // the window needs drawing even though nothing animates
 };
 
 // The whole program: parses the command line (printing --help or an error), then runs the app. For main().

@@ -350,6 +350,30 @@ TEST_F(AppTest, MouseInTheWindowReachesTheNodeTree) {
     EXPECT_EQ(g_backKeys, 1);
 }
 
+TEST_F(AppTest, F11TogglesFullScreenAndTheCanvasFollows) {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (desktop.w == 640 && desktop.h == 360) GTEST_SKIP() << "the desktop is the window's size";
+    std::vector<Vec2> sizes;
+    g_build = [&](Scene& s) {
+        auto& sch = Scheduler::Current();
+        sch.After(0.05, [] { PushKey(SDLK_F11); }, &s);
+        sch.After(0.15, [&] { sizes.push_back(SceneManager::Instance().ScreenSize()); }, &s);
+        sch.After(0.20, [] { PushKey(SDLK_F11); }, &s);
+        sch.After(0.30, [&] { sizes.push_back(SceneManager::Instance().ScreenSize()); }, &s);
+    };
+    AppOptions o = Options(false, 640, 360);
+    o.runFor = 0.35;
+    EXPECT_EQ(Run(o), 0);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], Vec2(static_cast<float>(desktop.w), static_cast<float>(desktop.h)));
+    EXPECT_EQ(sizes[1], Vec2(640, 360));
+    // The canvas stays 1280 wide whatever the screen.
+    EXPECT_FLOAT_EQ(SceneManager::Instance().CanvasSize().x, 1280);
+}
+
 TEST_F(AppTest, DragInTheWindowGoesToTheDragHandler) {
     g_build = [](Scene& s) {
         Node* target = s.Add<Node>("target");
