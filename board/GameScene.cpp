@@ -163,9 +163,28 @@ void GameScene::ShowToolCounts(const std::array<int, 4>& counts) {
 
 void GameScene::ShowProblem(const std::string& text) {
     engine::LogError("game scene: " + text);
-    auto* label = Add<engine::Label>("problem", text);
-    label->SetSize(1000, 120);
-    label->SetFontSize(40);
-    label->SetColor(engine::Color::Hex(0xFFFFFF));
-    label->SetOutline(engine::Color::Hex(0x5A2A10), 3);
+    // Nothing of the level is shown; the player reads why and goes back.
+    if (layout)
+        for (const char* part : {"leftDock", "rightDock", "control"})
+            if (engine::Node* n = layout->Find(part)) n->SetActive(false);
+    auto* panel = Add<engine::Picture>("problem", "UI/panel");
+    panel->SetSize(640, 360);
+    panel->SetSliceBorder(40);
+    auto* label = panel->Add<engine::Label>("Text", text);
+    label->SetSize(540, 160);
+    label->SetPosition(0, 50);
+    label->SetFontSize(36);
+    label->SetWrap(true);
+    label->SetColor(engine::Color::Hex(0x6B3A10));
+    auto* back = panel->Add<engine::Button>("back", "UI/btn_green");
+    back->SetSize(240, 90);
+    back->SetPosition(0, -95);
+    back->SetSliceBorder(40);
+    auto* word = back->Add<engine::Label>("Text", "OK");
+    word->StretchToParent();
+    word->SetFontSize(40);
+    word->SetOutline(engine::Color::Hex(0x1F6A22), 3);
+    back->AddListener([] {
+        engine::SceneManager::Instance().LoadScene(engine::SceneManager::IsRegistered("Main") ? "Main" : "Start");
+    });
 }

@@ -194,11 +194,19 @@ TEST_F(GameSceneTest, ALevelThatCannotBeReadLeavesAMessageAndLeavingEndsTheLevel
     GameScene* s = Open(903);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->levelLoaded);
-    auto* problem = s->FindAs<engine::Label>("problem");
+    auto* problem = s->FindAs<engine::Label>("problem/Text");
     ASSERT_NE(problem, nullptr);
     EXPECT_NE(problem->Text().find("903"), std::string::npos);
+    EXPECT_FALSE(s->targetBg->ActiveInHierarchy());
+    EXPECT_FALSE(s->toolBg->ActiveInHierarchy());
     Run(3);  // the idle timer never started, nothing else runs on an unbuilt board
-    engine::SceneManager::Instance().Clear();
+    // Its button leads back to the title screen while there is no home screen.
+    auto* back = s->FindAs<engine::Button>("problem/back");
+    ASSERT_NE(back, nullptr);
+    back->Press();
+    ASSERT_TRUE(engine::SceneManager::Instance().ApplyPending());
+    EXPECT_EQ(engine::SceneManager::Instance().CurrentName(),
+              engine::SceneManager::IsRegistered("Main") ? "Main" : "Start");
     EXPECT_EQ(GameControl::gameControl, nullptr);
 
     s = Open(901);
