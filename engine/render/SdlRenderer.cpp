@@ -24,6 +24,7 @@ constexpr int kMaxTextureSide = 4096;
 constexpr int64_t kPicturePixelBudget = 48ll * 1024 * 1024;
 // Texts not drawn for this many frames are dropped (countdowns make a new string every second).
 constexpr uint64_t kTextMaxAge = 600;
+constexpr size_t kMaxOpenFonts = 64;
 
 // Cache slot of an exact-size texture; bucket slots are small numbers.
 int64_t ExactKey(int w, int h) { return (int64_t{1} << 40) | (static_cast<int64_t>(w) << 20) | h; }
@@ -168,6 +169,12 @@ void SdlRenderer::Evict() {
         } else {
             ++it;
         }
+    }
+    // Labels scaled by tweens open a font per pixel size; drop them all now and then (texts keep their textures).
+    if (fonts_.size() > kMaxOpenFonts) {
+        for (auto& [k, f] : fonts_)
+            if (f) TTF_CloseFont(f);
+        fonts_.clear();
     }
     if (picturePixels_ <= kPicturePixelBudget) return;
     // Least recently drawn first, down to three quarters of the budget.
