@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/Board.h"
 #include "board/GameControl.h"
 #include "board/GameScene.h"
 #include "engine/res/Resources.h"
@@ -140,6 +141,26 @@ TEST_F(GameSceneTest, LaysOutThePanelsAroundTheBoardAndShowsTheLevel) {
     EXPECT_FLOAT_EQ(s->energyFill->FillAmount(), 0.0f);
     EXPECT_FALSE(s->skipPanel->ActiveSelf());
     EXPECT_FALSE(s->videoTool->ActiveSelf());
+}
+
+TEST_F(GameSceneTest, AFingerOverACellReachesItsTouchCellAndNothingOfTheLayoutCoversTheBoard) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2340, 1080}}) {
+        GameScene* s = Open(901, w, h);
+        ASSERT_TRUE(s && s->levelLoaded);
+        Run(1);  // panels in place
+        GameControl* gc = s->gameControl;
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 9; ++c) {
+                const engine::Vec2 at = gc->m_board->LocalToWorld(gc->GetPoint(r, c).xy());
+                auto* cell = dynamic_cast<Board*>(engine::PickNode(*s, at));
+                ASSERT_NE(cell, nullptr) << "cell " << r << "," << c << " on " << w << "x" << h;
+                EXPECT_EQ(cell->row, r);
+                EXPECT_EQ(cell->col, c);
+            }
+        EXPECT_EQ(engine::PickNode(*s, s->settingsBtn->WorldPosition()), s->settingsBtn);
+        EXPECT_EQ(engine::PickNode(*s, s->toolBtns[2]->WorldPosition()), s->toolBtns[2]);
+        engine::SceneManager::Instance().Clear();
+    }
 }
 
 TEST_F(GameSceneTest, ALoneTargetSitsInTheMiddleOfThePanel) {
