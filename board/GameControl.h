@@ -242,6 +242,8 @@ class GameControl : public engine::Node {
     void SetMove();
     // Shows the energy bar.
     void SetEnergy();
+    // Empties the energy bar once its fly piece is on its way.
+    void ResetEnergy();
     // Sets up and presents the level's targets.
     void InitTarget();
     // Uses the selected booster on cell (r, c).

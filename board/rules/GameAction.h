@@ -62,6 +62,26 @@ class GameAction {
     // Booster and reshuffle effects: 0 hammer, 1 cross, 3 windmill at the board centre.
     void ToolAction(int r, int c, int index);
 
+    // ---- effects of special pieces (stubs until the effect catalogue places their pictures) ----
+    // A row sweep leaves (r, c).
+    void HengAction(int r, int c) { Effect("HengAction", r, c); }
+    // A column sweep leaves (r, c): the line effect turned 90 degrees.
+    void ShuAction(int r, int c) { Effect("ShuAction", r, c); }
+    // An area blast at (r, c).
+    void BombAction(int r, int c) { Effect("BombAction", r, c); }
+    // A colour-clear starts at (r, c).
+    void ColorAction(int r, int c) { Effect("ColorAction", r, c); }
+    // A colour-clear ends at (r, c).
+    void ColorEnd(int r, int c) { Effect("ColorEnd", r, c); }
+    // A balloon bursts at (r, c).
+    void QiuBombAtion(int r, int c) { Effect("QiuBombAtion", r, c); }
+    // A fly piece takes off from (r, c).
+    void FlyAction(int r, int c) { Effect("FlyAction", r, c); }
+    // A fly piece lands on (r, c).
+    void FlySpark(int r, int c) { Effect("FlySpark", r, c); }
+    // Bonus round: a coin flies from the special that went off at (r, c) to the gold counter.
+    void CoinAtion(int r, int c);
+
   private:
     void Effect(std::string_view name, int r, int c, int arg = 0);
 };

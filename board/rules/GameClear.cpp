@@ -34,26 +34,3 @@ void GameClear::MatchColRowBag(int r, int c) {
         },
         gc);
 }
-
-// ---- placeholders until the special-effects work replaces them ----
-
-float GameClear::DoSpecial() {
-    // The special-effects work fires the marked specials here; with none yet, nothing fires.
-    return -1;
-}
-
-int GameClear::MatchRow(int r, int c, int action) {
-    // The special-effects work sweeps the row here.
-    (void)r;
-    (void)c;
-    (void)action;
-    return 0;
-}
-
-int GameClear::MatchCol(int r, int c, int action) {
-    // The special-effects work sweeps the column here.
-    (void)r;
-    (void)c;
-    (void)action;
-    return 0;
-}

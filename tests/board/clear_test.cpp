@@ -255,15 +255,15 @@ TEST(DoClear, EachKindOfCellAnswersADirectHitByItsRule) {
          {"m_bubble", "match1"},
          {"BoxAction"},
          [](BoardFixture& b) { EXPECT_EQ(b.gc().m_targetCounts[0], 0); }},
-        {"a balloon counts as a balloon and plays no colour effect",
+        {"a balloon bursts, counts as a balloon and plays no colour effect; its burst holds the pass back",
          {"q2"},
          [](MapData& d) {
              Targets(d, {{11, 1}});
          },
          {},
          {".2"},
-         {"match1"},
          {},
+         {"QiuBombAtion"},
          [](BoardFixture& b) { EXPECT_EQ(b.gc().m_targetCounts[0], 0); }},
         {"a collected colour plays no clear effect",
          {"12"},
