@@ -75,26 +75,26 @@ std::string Lines(const Log& l) {
 // ---------------------------------------------------------------------------------------------------------------
 
 TEST(TurnCycle, TheFirstMoveOfALevelEndsWithTwoRefillsAndLaterMovesWithOne) {
-    // Swapping (2, 0) up makes the bottom row 1 1 1; the pieces above fall one cell and bottles refill the
-    // top.
-    BoardFixture b({"3R15", "1125"}, Bottles);
+    // Swapping (2, 0) right makes the bottom row 1 1 1; the pieces above fall one cell and bottles refill the
+    // top. The row clearer only keeps a move on the board; nothing ever hits it.
+    BoardFixture b({"R346", "4453", "1121"}, Bottles);
     GameControl& g = b.gc();
     Timeline t(g);
-    g.SwapCenter(b.At(2, 0), 2, 1);
+    g.SwapCenter(b.At(2, 0), 3, 0);
     t.Run(0.65);
     EXPECT_EQ(Lines(t.log),
               Lines({"0.200 pass", "0.200 sound match1", "0.450 refill", "0.650 refill", "0.650 rest"}));
-    EXPECT_EQ(Join(b.Pieces()), Join({"bbb5", "3R25"}));
+    EXPECT_EQ(Join(b.Pieces()), Join({"bbb6", "R343", "4452"}));
     EXPECT_TRUE(g.ControlTouch);
     EXPECT_EQ(g.ShowTipTime, 0);
     t.Run(0.35);
 
-    // The row clearer swapped onto a plain piece (it fires once special effects exist); its mark knocks out
-    // the bottle above it, and one refill replaces that.
+    // The second move: (2, 0) up makes 4 4 4; one refill.
     t.log.clear();
-    g.SwapCenter(b.At(1, 0), 0, 0);
+    g.SwapCenter(b.At(2, 0), 2, 1);
     t.Run(1);
     EXPECT_EQ(Lines(t.log), Lines({"1.200 pass", "1.200 sound match1", "1.450 refill", "1.650 rest"}));
+    EXPECT_EQ(Join(b.Pieces()), Join({"bbb6", "bbb3", "R352"}));
 }
 
 TEST(TurnCycle, APassThatFiresNothingRefillsAfter0_25sAndOneWithASeedAfter0_3s) {
@@ -440,6 +440,74 @@ TEST(Reshuffle, WaitsWhileTheEnergyRewardMayStillOpenAMove) {
     EXPECT_EQ(g.m_effectLayer->Find("nomorematch"), nullptr);
     b.Run(4);
     EXPECT_TRUE(g.ControlTouch);
+}
+
+}  // namespace
+
+namespace {
+
+// A board with every kind of gravity: a hole, a wall, a spawner, a portal, a blocker, a cage and a bubble
+// blocker, four colours so that cascades are frequent.
+void SoakLevel(MapData& d) {
+    d.creators = {{1, 10}, {2, 10}, {3, 10}, {4, 10}};
+    d.objIce.clear();                       // every open cell starts with a planned colour
+    d.objTp.push_back(Obj(0, 0, 1, 6, 1));  // entrance at (6, 1)
+    d.objTp.push_back(Obj(0, 1, 1, 0, 6));  // exit at (0, 6), top row
+    d.objObstacles.push_back(Obj(0, 1, 9, 4, 3));
+    d.objCage.push_back(Obj(0, 1, 9, 1, 1));
+    d.objPaoPao.push_back(Obj(0, 1, 9, 5, 5));
+    d.boradData[d.width * (d.height - 1 - 5) + 3] = GameControl::__Can_Create_;  // spawner at (3, 5)
+}
+
+TEST(TurnCycle, SoakOfRandomMovesKeepsTheBoardSound) {
+    const Pic board = {".......", "...#...", "..._...", ".......", ".......", ".......", "......."};
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        engine::Random::Global().Seed(seed);
+        BoardFixture b(board, [](MapData& d) { SoakLevel(d); });
+        ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+        GameControl& g = b.gc();
+        int passes = 0;
+        g.onTurnStep = [&](std::string_view step) {
+            if (step == "pass") ++passes;
+            const auto broken = CheckInvariants(g);
+            if (!broken.empty()) ADD_FAILURE() << "after " << step << ": " << broken.front();
+        };
+        for (int move = 0; move < 30; ++move) {
+            ASSERT_TRUE(g.ControlTouch) << "move " << move;
+            std::vector<std::pair<BaseBox*, engine::Vec2>> swaps;
+            for (int r = 0; r < g.Row_InMap; ++r)
+                for (int c = 0; c < g.Col_InMap; ++c) {
+                    BaseBox* box = g.Box_Arr[r][c];
+                    if (!box || !g.gameFinish->CheckCanMove(r, c)) continue;
+                    for (Direction dir : {Direction::Right, Direction::Up}) {
+                        const engine::Vec2 to = g.GetBox2ByDirection(box, dir);
+                        if (to.x < 0) continue;
+                        const int r2 = static_cast<int>(to.x), c2 = static_cast<int>(to.y);
+                        if (g.gameFinish->CheckSwap(box, r2, c2)) swaps.emplace_back(box, to);
+                    }
+                }
+            ASSERT_FALSE(swaps.empty()) << "move " << move;
+            const auto& [box, to] = swaps[engine::Random::Global().Range(0, static_cast<int>(swaps.size()))];
+            g.SwapCenter(box, static_cast<int>(to.x), static_cast<int>(to.y));
+            for (int step = 0; step < 600 && !(g.ControlTouch && g.fillDownEnd); ++step)
+                ASSERT_TRUE(boardtest::RunChecked(g, 0.1));
+            ASSERT_TRUE(g.ControlTouch) << "move " << move << " never came to rest";
+            // At rest the grid is settled: another settling pass moves and creates nothing.
+            for (int r = 0; r < g.Row_InMap; ++r)
+                for (int c = 0; c < g.Col_InMap; ++c) {
+                    if (BaseBox* p = g.Box_Arr[r][c]) {
+                        EXPECT_FALSE(p->m_moving) << r << "," << c;
+                    }
+                }
+            const Pic before = b.Pieces();
+            g.gameDown->ResetColCount();
+            g.gameDown->FindNeedFill();
+            EXPECT_EQ(Join(b.Pieces()), Join(before)) << "move " << move;
+            EXPECT_EQ(g.m_combo, 1);
+        }
+        EXPECT_GE(passes, 30);
+    }
 }
 
 }  // namespace
