@@ -12,6 +12,7 @@
 #include "board/GameControl.h"
 #include "board/GameDown.h"
 #include "board/GameFinish.h"
+#include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "tests/board/BoardFixture.h"
 #include "tests/board/StepCheck.h"
@@ -151,6 +152,30 @@ TEST(FindNeedFill, PathsRecordEveryStepOfThePiece) {
         Settle(b, 1);
         EXPECT_EQ(Path(two), "(1,1)");
     }
+}
+
+TEST(FindNeedFill, APortalLoopStopsWithAnErrorInsteadOfSpinningForever) {
+    // The entrance at (0, 0) leads to the exit right above it, from which the piece falls back onto the
+    // entrance.
+    BoardFixture b({".", "1"}, [](MapData& d) {
+        d.objTp.push_back(Obj(0, 0, 1, 0, 0));
+        d.objTp.push_back(Obj(0, 1, 1, 0, 1));
+    });
+    ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+    std::vector<std::string> errors;
+    engine::SetLogQuiet(true);
+    engine::SetLogHook(
+        [](engine::LogLevel level, std::string_view line, void* user) {
+            if (level == engine::LogLevel::Error)
+                static_cast<std::vector<std::string>*>(user)->emplace_back(line);
+        },
+        &errors);
+    Settle(b, 1);
+    engine::SetLogHook(nullptr, nullptr);
+    engine::SetLogQuiet(false);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("portals"), std::string::npos);
+    EXPECT_TRUE(CheckInvariants(b.gc()).empty());
 }
 
 TEST(FindNeedFill, NewPiecesOfOneColumnWaitZeroOneAndTwoSteps) {
