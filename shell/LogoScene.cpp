@@ -9,7 +9,7 @@ constexpr double kFrame = 1.0 / 60.0;
 }  // namespace
 
 void LogoScene::Start() {
-    StretchToParent();
+    // The scene manager sizes the root to the canvas.
     auto* bg = Add<engine::Picture>("bg", "UI/logo_bg");
     bg->StretchToParent();
     auto* logo = Add<engine::Picture>("logo", "UI/logo");

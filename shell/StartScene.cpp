@@ -15,7 +15,7 @@ std::string StartScene::PlayTarget() {
 }
 
 void StartScene::Start() {
-    StretchToParent();
+    // The scene manager sizes the root to the canvas.
     auto& sm = engine::SceneManager::Instance();
     const float fit = engine::ScreenFitFactor(sm.ScreenSize());
 
@@ -54,7 +54,6 @@ void StartScene::ShowTitle() {
         group->SetActive(true);
         group->SetGroupAlpha(0);
         engine::DOGroupFade(group, 1, 0.35);
-        engine::DOScale(btn_Play, 1.06f, 0.6).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::InOutSine);
     });
 }
 

@@ -64,7 +64,8 @@ void PointerInput::Move(Vec2 screenPx, int pointerId) {
     bool begin = false;
     if (!h.dragging && Usable(h.drag, h.dragAlive) && (screenPx - h.pressScreen).Length() >= h.drag->DragThresholdPx()) {
         h.dragging = begin = true;
-        if (h.press != h.drag) h.clickable = false;
+        // Once a drag has begun the release is the end of the drag, not a click.
+        h.clickable = false;
         // The first drag step carries the movement since the press, so dragged content keeps up with the finger.
         e.delta = canvas - h.pressCanvas;
     }

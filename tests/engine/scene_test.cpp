@@ -304,6 +304,24 @@ TEST_F(SceneTest, ButtonClicksOnlyWhenReleasedOverItself) {
     in.Up(Px({0, 0}));
     EXPECT_TRUE(calls.empty()) << "pressed elsewhere: no click";
 
+    // A node that takes both presses and drags: a release after a drag ends the drag and is no click.
+    auto* both = root_.Add<Node>("both");
+    both->SetPosition(-400, 0);
+    both->SetRaycastTarget(true);
+    int clicks = 0, drags = 0;
+    both->onClick = [&](const PointerEvent&) { ++clicks; };
+    both->onDrag = [&](const PointerEvent&) { ++drags; };
+    in.Down(Px({-400, 0}));
+    in.Move(Px({-370, 0}));
+    in.Up(Px({-380, 0}));
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(clicks, 0) << "dragged, then released over itself";
+    in.Down(Px({-400, 0}));
+    in.Move(Px({-396, 0}));
+    in.Up(Px({-396, 0}));
+    EXPECT_EQ(clicks, 1) << "a wobble under the drag threshold is still a click";
+    both->Destroy();
+
     b->SetInteractable(false);
     Tap({0, 0});
     b->Press();
