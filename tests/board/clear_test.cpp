@@ -343,6 +343,21 @@ TEST(DoClear, AMatchThroughAnIcedPieceMeltsOneLayerAndHitsNothingBesideIt) {
     EXPECT_EQ(b.At(1, 0)->iceLv, 1);
 }
 
+TEST(DoClear, AnIcedSeedMeltsAndCanStartALineAgain) {
+    // A cascade four whose seed cell (the second from the left) is iced: the others fly into it, it only melts.
+    BoardFixture b({"2345", "1111"});
+    GameControl& g = b.gc();
+    BaseBox* seed = b.At(1, 0);
+    seed->SetIce(1);
+    g.gameMatch->MatchAll(true);
+    ASSERT_EQ(b.State(1, 0), GameControl::__Create_Row_Clear_);
+    g.DoClear(false);
+    EXPECT_EQ(Join(b.Pieces()), Join({"2345", ".1.."}));
+    EXPECT_EQ(seed->iceLv, 0);
+    EXPECT_EQ(seed->m_specialType, SpecialType::No_Clear);
+    EXPECT_FALSE(seed->m_bContract);
+}
+
 TEST(DoTimeBomb, EachClearedPieceTicksTheFirstBombOfItsColourInScanOrder) {
     // Bombs of colour 1 at (0, 1) and (1, 0): scanning r before c, (0, 1) comes first.
     struct Case {
