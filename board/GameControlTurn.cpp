@@ -69,8 +69,8 @@ void GameControl::DoClear(bool flag) {
                 state = _Available_;
                 continue;
             }
-            // A seed whose cage or ice answered the hit forms nothing; it must not stay marked as gathering, or it
-            // could never start a line again.
+            // A seed whose cage or ice answered the hit forms nothing; it must not stay marked as gathering,
+            // or it could never start a line again.
             if (box->m_bContract && state <= _Available_) box->m_bContract = false;
             if (box->m_specialType != SpecialType::No_Clear) continue;  // fired by the special effects
             if (state == _Prepare_To_Clear_) {

@@ -344,7 +344,8 @@ TEST(DoClear, AMatchThroughAnIcedPieceMeltsOneLayerAndHitsNothingBesideIt) {
 }
 
 TEST(DoClear, AnIcedSeedMeltsAndCanStartALineAgain) {
-    // A cascade four whose seed cell (the second from the left) is iced: the others fly into it, it only melts.
+    // A cascade four whose seed cell (the second from the left) is iced: the others fly into it, it only
+    // melts.
     BoardFixture b({"2345", "1111"});
     GameControl& g = b.gc();
     BaseBox* seed = b.At(1, 0);
