@@ -1,0 +1,513 @@
+#include "shell/AutomationSim.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "board/BaseBox.h"
+#include "board/Board.h"
+#include "board/BoardCheck.h"
+#include "board/GameControl.h"
+#include "board/GameFinish.h"
+#include "board/GameMatch.h"
+#include "engine/res/Resources.h"
+#include "engine/scene/Node.h"
+#include "engine/time/Scheduler.h"
+#include "engine/tween/Tween.h"
+#include "engine/util/Random.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kMaxProblemsPerPlay = 20;
+const char* const kSpecialNames[6] = {"No_Clear", "Row_Clear", "Col_Clear", "Area_Clear", "Color_Clear", "Fly_Clear"};
+
+bool ParseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    size_t used = 0;
+    try {
+        out = std::stoi(s, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == s.size();
+}
+
+// A piece may have been destroyed since it was noted; its alive token says so.
+struct Noted {
+    BaseBox* box = nullptr;
+    std::weak_ptr<const bool> alive;
+    BaseBox* Get() const {
+        auto a = alive.lock();
+        return a && *a ? box : nullptr;
+    }
+};
+
+// One play in progress: the board, its touch cells and what the debug hooks saw.
+class Play {
+public:
+    Play(const SimConfig& config, uint64_t seed) : config_(config), botRandom_(seed ^ 0x5bd1e9955bd1e995ull) {
+        result_.seed = seed;
+    }
+
+    PlayResult Run();
+
+private:
+    void OnStep(std::string_view step);
+    void NoteSeeds();
+    void CountFormed();
+    void Problem(const std::string& what);
+    // Runs events until the board takes input again; false when it is stuck.
+    bool RunToRest(bool levelStart);
+    // Makes a move through the touch cells, as a finger would; false when the board did not accept it.
+    bool Apply(const SimMove& m);
+    std::optional<SimMove> Choose();
+    Board* Touch(int r, int c) const { return gc_->InBoard(r, c) ? touch_[r][c] : nullptr; }
+
+    const SimConfig& config_;
+    engine::Random botRandom_;
+    PlayResult result_;
+    std::unique_ptr<GameControl> gc_;
+    Layer<Board*> touch_{};
+    std::string phase_ = "start";  // for problem reports: "start" or "move N"
+    std::vector<Noted> seeds_;     // pieces seeding a special that has not formed yet
+    std::unordered_map<const BaseBox*, std::weak_ptr<const bool>> counted_;  // specials already counted
+};
+
+void Play::Problem(const std::string& what) {
+    if (static_cast<int>(result_.problems.size()) >= kMaxProblemsPerPlay) return;
+    std::ostringstream s;
+    s << "seed " << result_.seed << ", " << phase_ << ", t = " << engine::Scheduler::Current().NowSeconds()
+      << " s: " << what;
+    result_.problems.push_back(s.str());
+}
+
+void Play::NoteSeeds() {
+    GameControl& g = *gc_;
+    for (int r = 0; r < g.Row_InMap; ++r)
+        for (int c = 0; c < g.Col_InMap; ++c) {
+            BaseBox* b = g.Box_Arr[r][c];
+            if (!b || g.Status_Arr[r][c] != GameControl::_Build_Special_ || b->m_specialType != SpecialType::No_Clear)
+                continue;
+            if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
+            const bool known = std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
+            if (!known) seeds_.push_back({b, b->AliveToken()});
+        }
+}
+
+void Play::CountFormed() {
+    std::erase_if(seeds_, [&](const Noted& n) {
+        BaseBox* b = n.Get();
+        if (!b) return true;
+        if (b->m_specialType == SpecialType::No_Clear) return false;
+        ++result_.specialsMade[static_cast<int>(b->m_specialType)];
+        counted_[b] = n.alive;
+        return true;
+    });
+    if (counted_.size() > 256) std::erase_if(counted_, [](const auto& kv) { return kv.second.expired(); });
+}
+
+void Play::OnStep(std::string_view step) {
+    CountFormed();
+    if (step == "pass") NoteSeeds();
+    if (!config_.checkInvariants) return;
+    for (const std::string& broken : CheckInvariants(*gc_)) Problem("after " + std::string(step) + ": " + broken);
+}
+
+bool Play::RunToRest(bool levelStart) {
+    engine::Scheduler& s = engine::Scheduler::Current();
+    const engine::Micros limit = s.Now() + engine::ToMicros(config_.moveTimeLimit);
+    while (!gc_->ControlTouch) {
+        if (s.PendingOneShots() == 0) {
+            if (levelStart) {
+                // The level start hands over to the player once the targets have been presented; where the board
+                // has nothing of that to play, it is ready as soon as its start has run out.
+                gc_->ControlTouch = true;
+                return true;
+            }
+            Problem("the board does not take input and nothing is pending (it is stuck)");
+            return false;
+        }
+        if (s.Now() > limit) {
+            std::ostringstream m;
+            m << "the board did not come to rest within " << config_.moveTimeLimit << " s of virtual time";
+            Problem(m.str());
+            return false;
+        }
+        s.Step();
+        ++result_.events;
+        engine::Node::FlushDestroyed();
+    }
+    CountFormed();
+    return true;
+}
+
+bool Play::Apply(const SimMove& m) {
+    Board* from = Touch(m.r1, m.c1);
+    if (!from) return false;
+    const int before = gc_->m_moveNum;
+    engine::PointerEvent e;
+    e.screenPosition = {400, 400};
+    if (m.kind == SimMove::Kind::Tap) {
+        // Two taps in the same instant: the second is the double tap that fires the special.
+        from->OnPointerDown(e);
+        from->OnEndDrag(e);
+        from->OnPointerDown(e);
+        from->OnEndDrag(e);
+    } else {
+        if (!Touch(m.r2, m.c2)) return false;
+        // Screen pixels grow downwards, the board's c grows upwards.
+        engine::PointerEvent d = e;
+        d.screenPosition = {e.screenPosition.x + 40.0f * static_cast<float>(m.r2 - m.r1),
+                            e.screenPosition.y - 40.0f * static_cast<float>(m.c2 - m.c1)};
+        from->OnPointerDown(e);
+        from->OnDrag(d);
+        from->OnEndDrag(d);
+    }
+    if (gc_->ControlTouch) return false;  // the touch cell did nothing with it
+    if (!RunToRest(false)) return false;
+    return gc_->m_moveNum != before;
+}
+
+std::optional<SimMove> Play::Choose() {
+    std::vector<SimMove> moves = PossibleMoves(*gc_);
+    if (moves.empty()) return std::nullopt;
+    if (config_.bot == SimBot::Random) return moves[botRandom_.Range(0, static_cast<int>(moves.size()))];
+    size_t best = 0;
+    int bestScore = -1;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const int s = GreedyScore(*gc_, moves[i]);
+        if (s > bestScore) {
+            bestScore = s;
+            best = i;
+        }
+    }
+    return moves[best];
+}
+
+PlayResult Play::Run() {
+    engine::Scheduler& s = engine::Scheduler::Current();
+    gc_ = std::make_unique<GameControl>();
+    gc_->m_useShell = false;
+    gc_->SetMapData(config_.level);
+    gc_->onTurnStep = [this](std::string_view step) { OnStep(step); };
+    const bool built = gc_->Start();
+    if (!built) {
+        Problem("the level was not built: " + gc_->m_loadError);
+    } else {
+        for (Board* b : gc_->m_boards)
+            if (b && gc_->InBoard(b->row, b->col)) touch_[b->row][b->col] = b;
+        const int startMoves = gc_->m_moveNum;
+        if (RunToRest(true)) {
+            size_t listed = 0;
+            auto won = [&] {
+                const GameControl& g = *gc_;
+                if (g.m_targetNum <= 0) return false;
+                for (int i = 0; i < std::min(g.m_targetNum, 2); ++i)
+                    if (g.m_targetCounts[i] > 0) return false;
+                return true;
+            };
+            while (gc_->m_moveNum > 0 && !won() && result_.movesMade < config_.maxMoves) {
+                std::optional<SimMove> m;
+                if (listed < config_.moves.size()) {
+                    m = config_.moves[listed++];
+                } else if (config_.bot != SimBot::None) {
+                    m = Choose();
+                } else {
+                    break;
+                }
+                if (!m) break;  // no possible move at rest: the board would have reshuffled, so this is the end
+                phase_ = "move " + std::to_string(result_.movesMade + 1);
+                const size_t problemsBefore = result_.problems.size();
+                if (Apply(*m)) {
+                    ++result_.movesMade;
+                } else {
+                    if (result_.problems.size() != problemsBefore) break;  // stuck
+                    ++result_.refused;
+                    if (m->line == 0) {
+                        // A bot's move the board refused is a fault of the move search; stop rather than loop.
+                        Problem("the board refused the bot's move (" + std::to_string(m->r1) + ", " +
+                                std::to_string(m->c1) + ")");
+                        break;
+                    }
+                    // A refused listed move leaves the board as it was; let its undo animation finish.
+                    if (!RunToRest(false)) break;
+                }
+            }
+            result_.won = won();
+            result_.movesUsed = startMoves - gc_->m_moveNum;
+        }
+    }
+    result_.virtualSeconds = s.NowSeconds();
+    gc_->onTurnStep = nullptr;
+    gc_->End();
+    gc_.reset();
+    engine::Node::FlushDestroyed();
+    return result_;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool ParseSimMoves(const std::string& text, std::vector<SimMove>& out, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.empty() || w[0][0] == '#') continue;
+        SimMove m;
+        m.line = n;
+        int v[4] = {0, 0, 0, 0};
+        auto numbers = [&](size_t count) {
+            if (w.size() != count + 1) return false;
+            for (size_t i = 0; i < count; ++i)
+                if (!ParseInt(w[i + 1], v[i])) return false;
+            return true;
+        };
+        if (w[0] == "swap") {
+            if (!numbers(4)) {
+                error = "line " + std::to_string(n) + ": swap takes four whole numbers: swap R1 C1 R2 C2";
+                return false;
+            }
+            if (std::abs(v[0] - v[2]) + std::abs(v[1] - v[3]) != 1) {
+                error = "line " + std::to_string(n) + ": the two cells of a swap must be neighbours";
+                return false;
+            }
+            m = {SimMove::Kind::Swap, v[0], v[1], v[2], v[3], n};
+        } else if (w[0] == "tap") {
+            if (!numbers(2)) {
+                error = "line " + std::to_string(n) + ": tap takes two whole numbers: tap R C";
+                return false;
+            }
+            m = {SimMove::Kind::Tap, v[0], v[1], 0, 0, n};
+        } else {
+            error = "line " + std::to_string(n) + ": '" + w[0] + "' is not a move (swap R1 C1 R2 C2 or tap R C)";
+            return false;
+        }
+        out.push_back(m);
+    }
+    return true;
+}
+
+std::vector<SimMove> PossibleMoves(GameControl& gc) {
+    std::vector<SimMove> out;
+    const GameFinish& finish = *gc.gameFinish;
+    GameMatch& match = *gc.gameMatch;
+    auto guided = [&](int r, int c) { return !gc.GuideSwitch || gc.Guide_Arr[r][c]; };
+    static constexpr Direction kDirs[4] = {Direction::Right, Direction::Up, Direction::Left, Direction::Down};
+    for (int c = 0; c < gc.Col_InMap; ++c)
+        for (int r = 0; r < gc.Row_InMap; ++r) {
+            if (!finish.CheckCanMove(r, c) || !guided(r, c)) continue;
+            BaseBox* box1 = gc.Box_Arr[r][c];
+            if (box1->m_specialType != SpecialType::No_Clear && box1->m_specialType != SpecialType::Color_Clear)
+                out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
+            for (Direction d : kDirs) {
+                const engine::Vec2 t = gc.GetBox2ByDirection(box1, d);
+                if (t.x < 0 || t.y < 0) continue;
+                const int r2 = static_cast<int>(t.x), c2 = static_cast<int>(t.y);
+                if (!guided(r2, c2)) continue;
+                BaseBox* box2 = gc.Box_Arr[r2][c2];
+                // A pair of pieces is found once, from its left or lower piece.
+                if ((d == Direction::Left || d == Direction::Down) && box2 && finish.CheckCanMove(r2, c2)) continue;
+                gc.ChangeBoxWithBox(box1, r2, c2);
+                const bool valid =
+                    match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) || match.MatchItem(r2, c2, false);
+                gc.ChangeBoxWithBox(box1, r, c);
+                if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+            }
+        }
+    return out;
+}
+
+int GreedyScore(GameControl& gc, const SimMove& m) {
+    auto isTargetColour = [&](int type) {
+        for (int i = 0; i < std::min<int>(2, static_cast<int>(gc.m_collectTargets.size())); ++i)
+            if (gc.m_collectTargets[i].type == type && gc.m_targetCounts[i] > 0) return true;
+        return false;
+    };
+    if (m.kind == SimMove::Kind::Tap) return 8;
+    GameMatch& match = *gc.gameMatch;
+    BaseBox* box1 = gc.Box_Arr[m.r1][m.c1];
+    BaseBox* box2 = gc.Box_Arr[m.r2][m.c2];
+    if (!box1) return -1;
+    gc.ChangeBoxWithBox(box1, m.r2, m.c2);
+    int score = 0;
+    for (auto [r, c] : {std::pair{m.r2, m.c2}, std::pair{m.r1, m.c1}}) {
+        const BaseBox* b = gc.Box_Arr[r][c];
+        if (!b || !match.MatchItem(r, c, false)) continue;
+        const int h = match.MatchX(r, c, false), v = match.MatchY(r, c, false);
+        const bool sq = match.MatchSquare(r, c, false);
+        int cleared = (h >= 3 ? h : 0) + (v >= 3 ? v - (h >= 3 ? 1 : 0) : 0);
+        if (cleared == 0 && sq) cleared = 4;
+        int bonus = 0;
+        if (h >= 5 || v >= 5) bonus = 10;
+        else if (h >= 3 && v >= 3) bonus = 6;
+        else if (h == 4 || v == 4) bonus = 4;
+        else if (sq) bonus = 3;
+        score += cleared + bonus + (isTargetColour(b->m_type) ? 2 * cleared : 0);
+    }
+    if (match.MatchSpical(box1, box2, false)) {
+        const int specials = (box1->m_specialType != SpecialType::No_Clear) + (box2 && box2->m_specialType != SpecialType::No_Clear);
+        score += 8 * specials + (specials == 2 ? 10 : 0);
+    }
+    gc.ChangeBoxWithBox(box1, m.r1, m.c1);
+    return score;
+}
+
+PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
+    // A scheduler, tweens and generator of the play's own: nothing of an earlier play (or of the caller) leaks in.
+    engine::Scheduler& outer = engine::Scheduler::Current();
+    engine::Scheduler own;
+    engine::Scheduler::SetCurrent(&own);
+    engine::Random& rnd = engine::Random::Global();
+    const engine::Random saved = rnd;
+    rnd.Seed(seed);
+    PlayResult result;
+    try {
+        result = Play(config, seed).Run();
+    } catch (const std::exception& e) {
+        result.seed = seed;
+        result.problems.push_back("seed " + std::to_string(seed) + ": the play threw: " + e.what());
+    }
+    engine::Node::FlushDestroyed();
+    engine::Tweens::KillAll();
+    own.Reset();
+    engine::Scheduler::SetCurrent(&outer);
+    rnd = saved;
+    return result;
+}
+
+int SimSummary::Wins() const {
+    return static_cast<int>(std::count_if(plays.begin(), plays.end(), [](const PlayResult& p) { return p.won; }));
+}
+
+int64_t SimSummary::MovesMade() const {
+    int64_t n = 0;
+    for (const PlayResult& p : plays) n += p.movesMade;
+    return n;
+}
+
+int SimSummary::Problems() const {
+    int n = 0;
+    for (const PlayResult& p : plays) n += static_cast<int>(p.problems.size());
+    return n;
+}
+
+SimSummary RunPlays(const SimConfig& config) {
+    SimSummary s;
+    s.levelName = config.levelName;
+    s.bot = config.bot;
+    s.seed = config.seed;
+    const int plays = std::max(0, config.plays);
+    s.jobs = std::max(1, std::min(config.jobs, std::max(1, plays)));
+    s.plays.resize(static_cast<size_t>(plays));
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int i = next++; i < plays; i = next++) s.plays[static_cast<size_t>(i)] = PlayOnce(config, config.seed + static_cast<uint64_t>(i));
+    };
+    if (s.jobs == 1) {
+        worker();
+    } else {
+        std::vector<std::thread> threads;
+        for (int j = 0; j < s.jobs; ++j) threads.emplace_back(worker);
+        for (std::thread& t : threads) t.join();
+    }
+    s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return s;
+}
+
+const char* BotName(SimBot bot) {
+    switch (bot) {
+        case SimBot::None: return "none";
+        case SimBot::Random: return "random";
+        case SimBot::Greedy: return "greedy";
+    }
+    return "?";
+}
+
+Json SummaryJson(const SimSummary& s, bool lostSeeds) {
+    Json j;
+    const int plays = static_cast<int>(s.plays.size());
+    const int wins = s.Wins();
+    j["level"] = s.levelName;
+    j["bot"] = BotName(s.bot);
+    j["seed"] = s.seed;
+    j["jobs"] = s.jobs;
+    j["plays"] = plays;
+    j["wins"] = wins;
+    j["win_rate"] = plays ? static_cast<double>(wins) / plays : 0.0;
+    std::vector<int> used;
+    for (const PlayResult& p : s.plays) used.push_back(p.movesUsed);
+    std::sort(used.begin(), used.end());
+    Json mu;
+    if (used.empty()) {
+        mu = {{"min", nullptr}, {"median", nullptr}, {"max", nullptr}};
+    } else {
+        const size_t n = used.size();
+        const double median = (used[n / 2] + used[(n - 1) / 2]) / 2.0;
+        mu = {{"min", used.front()}, {"median", median}, {"max", used.back()}};
+    }
+    j["moves_used"] = mu;
+    Json sp;
+    for (int k = 1; k <= 5; ++k) {
+        int64_t n = 0;
+        for (const PlayResult& p : s.plays) n += p.specialsMade[k];
+        sp[kSpecialNames[k]] = n;
+    }
+    j["specials_made"] = sp;
+    const double secs = std::max(s.wallSeconds, 1e-9);
+    j["plays_per_second"] = plays / secs;
+    j["moves_per_second"] = static_cast<double>(s.MovesMade()) / secs;
+    j["moves"] = s.MovesMade();
+    int64_t events = 0, refused = 0;
+    for (const PlayResult& p : s.plays) {
+        events += p.events;
+        refused += p.refused;
+    }
+    j["refused"] = refused;
+    j["events"] = events;
+    j["seconds"] = s.wallSeconds;
+    Json problems = Json::array();
+    for (const PlayResult& p : s.plays)
+        for (const std::string& m : p.problems)
+            if (problems.size() < 50) problems.push_back(m);
+    j["problem_count"] = s.Problems();
+    j["problems"] = problems;
+    if (lostSeeds) {
+        Json lost = Json::array();
+        for (const PlayResult& p : s.plays)
+            if (!p.won) lost.push_back(p.seed);
+        j["lost_seeds"] = lost;
+    }
+    return j;
+}
+
+std::vector<int> ShippedLevels() {
+    std::vector<int> out;
+    std::error_code ec;
+    const std::filesystem::path dir = engine::Resources::Root() / "maps";
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 9 || name.rfind("map", 0) != 0 || e.path().extension() != ".json") continue;
+        int n = 0;
+        if (ParseInt(name.substr(3, name.size() - 8), n) && n > 0) out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
