@@ -334,3 +334,20 @@ def fixed_lines(keys):
         if keys.get((r + 1, c)) == k and keys.get((r, c + 1)) == k and keys.get((r + 1, c + 1)) == k:
             out.append("a square at (%d, %d)" % (r, c))
     return out
+
+
+def certain_line(keys, at):
+    """Whether the piece at `at` stands in a line of three or a square of pre-placed pieces alone (random cells
+    count as different), so it matches whatever colours the game draws."""
+    want = keys.get(at)
+    if want is None or want == UNKNOWN:
+        return False
+    def run(step):
+        n, (r, c) = 0, at
+        while keys.get((r + step[0], c + step[1])) == want:
+            r, c = r + step[0], c + step[1]
+            n += 1
+        return n
+    if 1 + run((-1, 0)) + run((1, 0)) >= 3 or 1 + run((0, -1)) + run((0, 1)) >= 3:
+        return True
+    return any(all(keys.get((at[0] + dr, at[1] + dc)) == want for dr, dc in sq) for sq in _SQUARES)

@@ -199,9 +199,34 @@ def keys_of(lv):
     return {p: boardsim.match_key(cell) for p, cell in lv.cells.items()}
 
 
+def certain_moves(lv):
+    """Swaps that make a line whatever colours the random cells get, and pre-placed specials that can be fired:
+    the moves the first board is sure to offer."""
+    keys = keys_of(lv)
+    out = []
+    for (r, c), cell in sorted(lv.cells.items()):
+        if not draggable(cell):
+            continue
+        if boardsim.is_special(cell):
+            out.append(((r, c), None))
+            continue
+        for other in ((r + 1, c), (r, c + 1)):
+            if not draggable(lv.cell(*other)):
+                continue
+            after = dict(keys)
+            after[(r, c)], after[other] = keys.get(other), keys.get((r, c))
+            if boardsim.certain_line(after, (r, c)) or boardsim.certain_line(after, other):
+                out.append(((r, c), other))
+    return out
+
+
 def check_pieces(ck):
     for problem in boardsim.fixed_lines(keys_of(ck.lv)):
         ck.error("the pre-placed pieces already hold %s" % problem)
+    # The board checks for a possible move only after a refill, never at the start: a first board without one
+    # would leave the player stuck, and the colour plan alone does not promise one.
+    if not certain_moves(ck.lv):
+        ck.error("no opening move is certain; pre-place one (for example R R . R in a row)")
 
 
 def check_targets(ck):
