@@ -399,9 +399,11 @@ def check_guide(ck):
                 for cell_at, s in ((a, sa), (b, sb)):
                     if s in SPECIAL_SEEDS:
                         landing = (cell_at, s)
-                show = sorted(boardsim.line_cells(after, a) if sa else set()) + \
-                    sorted(boardsim.line_cells(after, b) if sb else set())
-                show += [p for p in (a, b) if p not in show]
+                cleared = set()
+                for cell_at, state in ((a, sa), (b, sb)):
+                    if state:
+                        cleared |= boardsim.line_cells(after, cell_at)
+                show = sorted(cleared) + [p for p in (a, b) if p not in cleared]
         elif step.kind == "tap":
             (t,) = step.cells
             cell = lv.cell(*t)
