@@ -19,6 +19,8 @@ constexpr int kTimeBomb = 5;
 constexpr int kBalloonType = 7;
 constexpr int kTargetBalloon = 11;
 constexpr int kTargetBubbleCoat = 18;
+// The named call of a resolve pass that hands over to the refill.
+constexpr const char* kRefillAfterPass = "RefillAfterPass";
 
 // Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the
 // end.
@@ -138,8 +140,9 @@ void GameControl::DoClear(bool flag) {
     if (!flag) return;
     // AudioManger.PlayMatchSound(m_combo) plays "match" + the combo level for levels 1 to 8.
     if (m_combo >= 1 && m_combo <= 8) gameAction->PlaySound("match" + std::to_string(m_combo));
-    engine::Scheduler::Current().After(
-        settle,
+    // Named, so the end of a refill that finishes first knows a pass still has its refill to come.
+    engine::Scheduler::Current().Invoke(
+        this, kRefillAfterPass, settle,
         [this] {
             if (fillDownEnd && !doingColor) {
                 fillDownEnd = false;
@@ -149,8 +152,7 @@ void GameControl::DoClear(bool flag) {
                 // The running refill (or the one after the colour-clear) picks this one up at its end.
                 fillWaiting = true;
             }
-        },
-        this);
+        });
 }
 
 void GameControl::ResetStatus() {
@@ -182,6 +184,8 @@ void GameControl::FillBoxEnd() {
     }
     if (gameDoObj->DoDuck()) return;             // the ducks' own refill carries on
     if (m_flyCount > 0 || m_energyFull) return;  // the flies and the energy reward carry on when they land
+    // A pass that ran during this refill (a fly landing) asks for its own refill shortly; that one ends the move.
+    if (engine::Scheduler::Current().IsInvoking(this, kRefillAfterPass)) return;
     if (!gameFinish->CheckCanMatch(false)) {
         gameFinish->NoMoreMatches();
         return;

@@ -461,7 +461,8 @@ std::vector<BoardCell> GameClear::SearchTarget(int target) {
             const BaseBox* box = gc->Box_Arr[r][c];
             const Obstacle* obs = gc->Obstacle_Arr[r][c];
             const bool free = gc->FlySearch_Arr[r][c] == 0;
-            const bool untouched = gc->ObsStatus_Arr[r][c] == GC::_Available_;
+            // Hit this pass means a hit mark not yet taken by the damage steps; a fresh board's 0 is untouched too.
+            const bool untouched = gc->ObsStatus_Arr[r][c] != GC::_Obs_Hit_;
             bool take = false;      // the cell is a candidate
             bool fallback = false;  // the cell is tested as a flowerpot instead
             switch (target) {
@@ -556,10 +557,10 @@ std::vector<BoardCell> GameClear::SearchDuck(int r, int c) {
     int last = c;  // the walk covers c - 1 down to last
     for (int y = c - 1; y >= 0 && y < gc->Col_InMap && gc->ChessBoard_Arr[r][y] >= 0; --y) last = y;
     for (int y = c - 1; y >= last; --y)
-        if (gc->Obstacle_Arr[r][y] && gc->ObsStatus_Arr[r][y] == GC::_Available_) out.push_back({r, y});
+        if (gc->Obstacle_Arr[r][y] && gc->ObsStatus_Arr[r][y] != GC::_Obs_Hit_) out.push_back({r, y});
     if (!out.empty()) return out;
     for (int y = c - 1; y >= last; --y)
-        if (gc->ChessBoard_Arr[r][y] == 0 && gc->ObsStatus_Arr[r][y] == GC::_Available_) out.push_back({r, y});
+        if (gc->ChessBoard_Arr[r][y] == 0 && gc->ObsStatus_Arr[r][y] != GC::_Obs_Hit_) out.push_back({r, y});
     return out;
 }
 
