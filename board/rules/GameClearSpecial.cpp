@@ -1,10 +1,10 @@
-// The special pieces' effects: firing the marked specials at the start of a pass, the row and column sweeps, the
-// area blast, the colour-clear, the fly piece and its target search, the balloon burst, the energy bar's fly
-// piece and the bonus-round coins.
+// The special pieces' effects: firing the marked specials at the start of a pass, the row and column sweeps,
+// the area blast, the colour-clear, the fly piece and its target search, the balloon burst, the energy bar's
+// fly piece and the bonus-round coins.
 //
-// Every hit lands on the grid at the moment the rules say; the pictures that travel (trails, fly pieces, coins)
-// only show it, and the steps that follow a flight are timed on the scheduler, not on the picture's tween, so a
-// picture cut short never leaves a count in the air.
+// Every hit lands on the grid at the moment the rules say; the pictures that travel (trails, fly pieces,
+// coins) only show it, and the steps that follow a flight are timed on the scheduler, not on the picture's
+// tween, so a picture cut short never leaves a count in the air.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -47,7 +47,8 @@ constexpr int kTargetGrass = 10;
 struct Watched {
     engine::Node* node = nullptr;
     std::weak_ptr<const bool> alive;
-    explicit Watched(engine::Node* n = nullptr) : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
+    explicit Watched(engine::Node* n = nullptr)
+        : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
     template <class T = engine::Node>
     T* Get() const {
         auto p = alive.lock();
@@ -85,7 +86,8 @@ std::vector<engine::Vec2> CurvedPath(engine::Vec2 from, engine::Vec2 to, bool le
 // The piece at (r, c) if it is still the one that was aimed at.
 BaseBox* StillThere(GameControl* gc, const Watched& w) {
     auto* box = w.Get<BaseBox>();
-    if (!box || !gc->InBoard(box->m_row, box->m_col) || gc->Box_Arr[box->m_row][box->m_col] != box) return nullptr;
+    if (!box || !gc->InBoard(box->m_row, box->m_col) || gc->Box_Arr[box->m_row][box->m_col] != box)
+        return nullptr;
     return box;
 }
 
@@ -125,50 +127,66 @@ float GameClear::DoSpecial() {
             switch (box->m_specialType) {
                 case SpecialType::Row_Clear:
                     act->CoinAtion(r, c);
-                    s.After(0.1, [this, act, r, c] {
-                        MatchRow(r, c, 1);
-                        act->PlaySound("hengshu");
-                    }, gc);
+                    s.After(
+                        0.1,
+                        [this, act, r, c] {
+                            MatchRow(r, c, 1);
+                            act->PlaySound("hengshu");
+                        },
+                        gc);
                     w = m;
                     break;
                 case SpecialType::Col_Clear:
                     act->CoinAtion(r, c);
-                    s.After(0.1, [this, act, r, c] {
-                        MatchCol(r, c, 1);
-                        act->PlaySound("hengshu");
-                    }, gc);
+                    s.After(
+                        0.1,
+                        [this, act, r, c] {
+                            MatchCol(r, c, 1);
+                            act->PlaySound("hengshu");
+                        },
+                        gc);
                     w = m;
                     break;
                 case SpecialType::Area_Clear:
                     act->CoinAtion(r, c);
-                    s.After(0.1, [this, act, r, c] {
-                        MatchArea(r, c);
-                        act->PlaySound("bomb");
-                    }, gc);
+                    s.After(
+                        0.1,
+                        [this, act, r, c] {
+                            MatchArea(r, c);
+                            act->PlaySound("bomb");
+                        },
+                        gc);
                     w = m;
                     break;
                 case SpecialType::Color_Clear: {
                     act->CoinAtion(r, c);
                     const int t = GetColorType();
-                    s.After(0.1, [this, r, c, t] { MatchColor(r, c, t, 0); }, gc);
+                    s.After(
+                        0.1, [this, r, c, t] { MatchColor(r, c, t, 0); }, gc);
                     // The pass after a colour-clear waits for its marks, whatever the others need.
                     w = MatchColorTime(t, 0);
                     break;
                 }
                 case SpecialType::Fly_Clear:
                     act->CoinAtion(r, c);
-                    s.After(0.1, [this, r, c] { MatchFly(r, c, 0); }, gc);
+                    s.After(
+                        0.1, [this, r, c] { MatchFly(r, c, 0); }, gc);
                     w = m;
                     break;
                 case SpecialType::No_Clear:
                     if (box->m_kind == kBalloon) {
                         act->QiuBombAtion(r, c);
-                        // From here the balloon is removed as a plain piece (still type 7: it counts as a balloon).
+                        // From here the balloon is removed as a plain piece (still type 7: it counts as a
+                        // balloon).
                         box->m_kind = 0;
-                        s.After(0.1, [this, act, gc, r, c] {
-                            MatchQiqiu(r, c);
-                            engine::Scheduler::Current().After(0.1, [act] { act->PlaySound("m_qiqiu"); }, gc);
-                        }, gc);
+                        s.After(
+                            0.1,
+                            [this, act, gc, r, c] {
+                                MatchQiqiu(r, c);
+                                engine::Scheduler::Current().After(
+                                    0.1, [act] { act->PlaySound("m_qiqiu"); }, gc);
+                            },
+                            gc);
                         w = std::max(w, 0.3f);
                     }
                     continue;
@@ -201,8 +219,8 @@ int GameClear::MatchRow(int r, int c, int action) {
             break;
         }
     }
-    // Grass spreads from the grass nearest the origin on each side out to the end of the swept stretch; the grass
-    // may lie beyond a jelly, and then nothing spreads on that side.
+    // Grass spreads from the grass nearest the origin on each side out to the end of the swept stretch; the
+    // grass may lie beyond a jelly, and then nothing spreads on that side.
     for (int f = std::max(r, 0); f < width; ++f)
         if (gc->GrassBg_Arr[f][c]) {
             for (int i = f; i < end; ++i) gc->gameDoObj->SetGrassBg(i, c);
@@ -338,37 +356,50 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
             Watched trail(EffectPicture(gc, "m3game/fx/star", centre));
             const engine::Vec2 dest = gc->GetPoint(x, y).xy();
             const double start = a * 0.06 + 0.1;
-            s.After(start, [act, trail, dest] {
-                act->PlaySound("color_line");
-                if (auto* t = trail.Get()) engine::DOLocalMove(t, dest, 0.4);
-            }, gc);
-            s.After(start + 0.4, [gc, act, piece, x, y] {
-                BaseBox* b = StillThere(gc, piece);
-                if (!b) return;
-                b->m_aim = false;
-                act->BuildAction(x, y);
-                if (!gc->Cage_Arr[x][y] && b->iceLv <= 0 && b->rubberLv <= 0) {
-                    engine::DOScale(b, 1.1f, 0.1);
-                    b->ColorShare();
-                }
-            }, gc);
-            s.After(start + 0.9, [trail] { DestroyIfAlive(trail); }, gc);
+            s.After(
+                start,
+                [act, trail, dest] {
+                    act->PlaySound("color_line");
+                    if (auto* t = trail.Get()) engine::DOLocalMove(t, dest, 0.4);
+                },
+                gc);
+            s.After(
+                start + 0.4,
+                [gc, act, piece, x, y] {
+                    BaseBox* b = StillThere(gc, piece);
+                    if (!b) return;
+                    b->m_aim = false;
+                    act->BuildAction(x, y);
+                    if (!gc->Cage_Arr[x][y] && b->iceLv <= 0 && b->rubberLv <= 0) {
+                        engine::DOScale(b, 1.1f, 0.1);
+                        b->ColorShare();
+                    }
+                },
+                gc);
+            s.After(
+                start + 0.9, [trail] { DestroyIfAlive(trail); }, gc);
         }
 
     gc->doingColor = true;
     const double over = n * 0.06 + 0.6;
-    s.After(over, [gc, act, anim, r, c] {
-        if (auto* p = anim.Get()) {
-            // The colour ball's "over" animation: it swells and fades while the end effect plays.
-            engine::DOScale(p, 1.4f, 0.2);
-            engine::DOFade(p, 0.0f, 0.2);
-        }
-        act->ColorEnd(r, c);
-        engine::Scheduler::Current().After(0.2, [gc, anim] {
-            DestroyIfAlive(anim);
-            gc->doingColor = false;
-        }, gc);
-    }, gc);
+    s.After(
+        over,
+        [gc, act, anim, r, c] {
+            if (auto* p = anim.Get()) {
+                // The colour ball's "over" animation: it swells and fades while the end effect plays.
+                engine::DOScale(p, 1.4f, 0.2);
+                engine::DOFade(p, 0.0f, 0.2);
+            }
+            act->ColorEnd(r, c);
+            engine::Scheduler::Current().After(
+                0.2,
+                [gc, anim] {
+                    DestroyIfAlive(anim);
+                    gc->doingColor = false;
+                },
+                gc);
+        },
+        gc);
     return static_cast<float>(n * 0.06 + 0.8);
 }
 
@@ -386,53 +417,60 @@ void GameClear::MatchFly(int r, int c, int eff) {
         for (const auto& p : around) gc->gameDoObj->SetGrassBg(p[0], p[1]);
     gc->m_flyCount += 1;
 
-    engine::Scheduler::Current().After(0.1, [this, gc, act, r, c, eff, hasGrass] {
-        const BoardCell t = SearchTarget(hasGrass);
-        // Later searches skip this cell while the piece is in the air, so several flies spread out.
-        gc->FlySearch_Arr[t.r][t.c] += 1;
-        const engine::Vec2 from = gc->GetPoint(r, c).xy(), to = gc->GetPoint(t.r, t.c).xy();
-        const double d = std::hypot(static_cast<double>(t.r - r), static_cast<double>(t.c - c));
-        const double flight = 0.075 * d + 0.8;
-        Watched flyer(EffectPicture(gc, "m3game/fx/plane", from));
-        if (auto* f = flyer.Get()) {
-            auto seq = engine::Sequence(f);
-            seq.Append(engine::DOLocalPath(f, CurvedPath(from, to, (t.r + t.c) % 2 == 0), flight));
-            seq.Append(engine::DOScale(f, 0.0f, 0.2));
-        }
-        Watched aim(gc->Box_Arr[t.r][t.c]);
-        if (auto* b = aim.Get<BaseBox>()) b->m_aim = true;
-        Watched ring(EffectPicture(gc, "m3game/fx/select", to));
-
-        engine::Scheduler::Current().After(flight + 0.2, [this, gc, act, t, eff, hasGrass, flyer, aim, ring] {
-            DestroyIfAlive(flyer);
-            DestroyIfAlive(ring);
-            gc->FlySearch_Arr[t.r][t.c] -= 1;
-            gc->m_flyCount -= 1;
-            act->FlySpark(t.r, t.c);
-            if (auto* b = aim.Get<BaseBox>()) b->m_aim = false;
-            if (hasGrass) gc->gameDoObj->SetGrassBg(t.r, t.c);
-            switch (eff) {
-                case 5:
-                    MatchRow(t.r, t.c, 1);
-                    act->PlaySound("hengshu");
-                    break;
-                case 6:
-                    MatchCol(t.r, t.c, 1);
-                    act->PlaySound("hengshu");
-                    break;
-                case 7:
-                    MatchArea(t.r, t.c);
-                    act->PlaySound("bomb");
-                    break;
-                default:
-                    act->PlaySound("game_fly_end");
-                    // The landing cell takes the hit even if its piece has gone: its floor, oil or blocker do.
-                    MarkAvail(t.r, t.c, 0);
-                    break;
+    engine::Scheduler::Current().After(
+        0.1,
+        [this, gc, act, r, c, eff, hasGrass] {
+            const BoardCell t = SearchTarget(hasGrass);
+            // Later searches skip this cell while the piece is in the air, so several flies spread out.
+            gc->FlySearch_Arr[t.r][t.c] += 1;
+            const engine::Vec2 from = gc->GetPoint(r, c).xy(), to = gc->GetPoint(t.r, t.c).xy();
+            const double d = std::hypot(static_cast<double>(t.r - r), static_cast<double>(t.c - c));
+            const double flight = 0.075 * d + 0.8;
+            Watched flyer(EffectPicture(gc, "m3game/fx/plane", from));
+            if (auto* f = flyer.Get()) {
+                auto seq = engine::Sequence(f);
+                seq.Append(engine::DOLocalPath(f, CurvedPath(from, to, (t.r + t.c) % 2 == 0), flight));
+                seq.Append(engine::DOScale(f, 0.0f, 0.2));
             }
-            gc->DoClear(true);
-        }, gc);
-    }, gc);
+            Watched aim(gc->Box_Arr[t.r][t.c]);
+            if (auto* b = aim.Get<BaseBox>()) b->m_aim = true;
+            Watched ring(EffectPicture(gc, "m3game/fx/select", to));
+
+            engine::Scheduler::Current().After(
+                flight + 0.2,
+                [this, gc, act, t, eff, hasGrass, flyer, aim, ring] {
+                    DestroyIfAlive(flyer);
+                    DestroyIfAlive(ring);
+                    gc->FlySearch_Arr[t.r][t.c] -= 1;
+                    gc->m_flyCount -= 1;
+                    act->FlySpark(t.r, t.c);
+                    if (auto* b = aim.Get<BaseBox>()) b->m_aim = false;
+                    if (hasGrass) gc->gameDoObj->SetGrassBg(t.r, t.c);
+                    switch (eff) {
+                        case 5:
+                            MatchRow(t.r, t.c, 1);
+                            act->PlaySound("hengshu");
+                            break;
+                        case 6:
+                            MatchCol(t.r, t.c, 1);
+                            act->PlaySound("hengshu");
+                            break;
+                        case 7:
+                            MatchArea(t.r, t.c);
+                            act->PlaySound("bomb");
+                            break;
+                        default:
+                            act->PlaySound("game_fly_end");
+                            // The landing cell takes the hit even if its piece has gone: its floor, oil or
+                            // blocker do.
+                            MarkAvail(t.r, t.c, 0);
+                            break;
+                    }
+                    gc->DoClear(true);
+                },
+                gc);
+        },
+        gc);
 }
 
 BoardCell GameClear::SearchTarget(bool hasGrass) {
@@ -448,7 +486,8 @@ BoardCell GameClear::SearchTarget(bool hasGrass) {
         list.insert(list.end(), more.begin(), more.end());
     }
     if (list.empty()) list = SearchTarget(0);
-    // A board always has a playable cell; an empty one (never built) sends the fly to its corner, not past it.
+    // A board always has a playable cell; an empty one (never built) sends the fly to its corner, not past
+    // it.
     if (list.empty()) return BoardCell{0, 0};
     return list[engine::Random::Global().Range(0, static_cast<int>(list.size()))];
 }
@@ -461,7 +500,8 @@ std::vector<BoardCell> GameClear::SearchTarget(int target) {
             const BaseBox* box = gc->Box_Arr[r][c];
             const Obstacle* obs = gc->Obstacle_Arr[r][c];
             const bool free = gc->FlySearch_Arr[r][c] == 0;
-            // Hit this pass means a hit mark not yet taken by the damage steps; a fresh board's 0 is untouched too.
+            // Hit this pass means a hit mark not yet taken by the damage steps; a fresh board's 0 is
+            // untouched too.
             const bool untouched = gc->ObsStatus_Arr[r][c] != GC::_Obs_Hit_;
             bool take = false;      // the cell is a candidate
             bool fallback = false;  // the cell is tested as a flowerpot instead
@@ -470,7 +510,12 @@ std::vector<BoardCell> GameClear::SearchTarget(int target) {
                     take = gc->ChessBoard_Arr[r][c] == 0;
                     fallback = !take && !box;
                     break;
-                case 1: case 2: case 3: case 4: case 5: case 6:
+                case 1:
+                case 2:
+                case 3:
+                case 4:
+                case 5:
+                case 6:
                     take = box && box->m_type == target && free;
                     fallback = !box;
                     break;
@@ -483,7 +528,8 @@ std::vector<BoardCell> GameClear::SearchTarget(int target) {
                     fallback = !obs;
                     break;
                 case 9:
-                    take = gc->Floor_Arr[r][c] && free && !(box && box->m_kind == kDuck) && !HasLowFlowerpot(gc, r, c);
+                    take = gc->Floor_Arr[r][c] && free && !(box && box->m_kind == kDuck) &&
+                           !HasLowFlowerpot(gc, r, c);
                     fallback = !gc->Floor_Arr[r][c];
                     break;
                 case 10:
@@ -495,7 +541,8 @@ std::vector<BoardCell> GameClear::SearchTarget(int target) {
                     fallback = !box;
                     break;
                 case 12:
-                    // A diamond only falls once its rubber is gone: one hit this pass on the last layer is enough.
+                    // A diamond only falls once its rubber is gone: one hit this pass on the last layer is
+                    // enough.
                     take = box && box->m_kind == kDiamond && (untouched || box->rubberLv >= 2);
                     fallback = !box;
                     break;
@@ -508,7 +555,8 @@ std::vector<BoardCell> GameClear::SearchTarget(int target) {
                     }
                     fallback = !box && !obs;
                     break;
-                case 14: case 21:
+                case 14:
+                case 21:
                     take = obs && obs->m_kind == kBigBlocker && (obs->m_type == 1 || obs->m_type == 2) &&
                            (untouched || obs->m_level >= 2);
                     fallback = !obs;
@@ -534,7 +582,8 @@ std::vector<BoardCell> GameClear::SearchTarget(int target) {
                     fallback = !box;
                     break;
                 case 20:
-                    take = gc->OilBg_Arr[r][c] && free && !(box && box->m_kind == kDuck) && !HasLowFlowerpot(gc, r, c);
+                    take = gc->OilBg_Arr[r][c] && free && !(box && box->m_kind == kDuck) &&
+                           !HasLowFlowerpot(gc, r, c);
                     fallback = !gc->OilBg_Arr[r][c];
                     break;
                 case 22:
@@ -574,7 +623,8 @@ void GameClear::FlyEnergy() {
     // The energy fly does not claim its cell: a fly piece may still choose it.
     const BoardCell t = SearchTarget(hasGrass);
     const engine::Vec2 to = gc->GetPoint(t.r, t.c).xy();
-    // The energy bar's place on the board, corrected for the board's screen scale as the tutorial's points are.
+    // The energy bar's place on the board, corrected for the board's screen scale as the tutorial's points
+    // are.
     const engine::Vec2 from{-530.0f + -530.0f * (1 - gc->m_winScale), -196.0f};
 
     Watched flyer(EffectPicture(gc, "m3game/fx/plane", from));
@@ -593,24 +643,29 @@ void GameClear::FlyEnergy() {
     // The energy bar's badge (m_timeFlyObj) hides here while its piece is away.
     gc->ResetEnergy();
 
-    engine::Scheduler::Current().After(1.2, [this, gc, act, t, hasGrass, flyer, aim, ring] {
-        // The badge shows again here.
-        gc->m_flyCount -= 1;
-        DestroyIfAlive(flyer);
-        DestroyIfAlive(ring);
-        act->FlySpark(t.r, t.c);
-        if (auto* b = aim.Get<BaseBox>()) b->m_aim = false;
-        if (hasGrass) gc->gameDoObj->SetGrassBg(t.r, t.c);
-        MarkAvail(t.r, t.c, 0);
-        gc->DoClear(true);
-    }, gc);
+    engine::Scheduler::Current().After(
+        1.2,
+        [this, gc, act, t, hasGrass, flyer, aim, ring] {
+            // The badge shows again here.
+            gc->m_flyCount -= 1;
+            DestroyIfAlive(flyer);
+            DestroyIfAlive(ring);
+            act->FlySpark(t.r, t.c);
+            if (auto* b = aim.Get<BaseBox>()) b->m_aim = false;
+            if (hasGrass) gc->gameDoObj->SetGrassBg(t.r, t.c);
+            MarkAvail(t.r, t.c, 0);
+            gc->DoClear(true);
+        },
+        gc);
 }
 
 void GameControl::ResetEnergy() {
     m_energyFull2 = false;
     m_energy = 0;
-    // The bar's fill empties over these 0.6 s once the controller draws it; the reward holds the rest till then.
-    engine::Scheduler::Current().After(0.6, [this] { m_energyFull = false; }, this);
+    // The bar's fill empties over these 0.6 s once the controller draws it; the reward holds the rest till
+    // then.
+    engine::Scheduler::Current().After(
+        0.6, [this] { m_energyFull = false; }, this);
 }
 
 // ---- bonus-round coins ----
@@ -628,9 +683,13 @@ void GameAction::CoinAtion(int r, int c) {
     const double seconds = r * 0.015 + engine::Random::Global().Range(0.75f, 1.0f);
     Watched coin(EffectPicture(gc, "m3game/fx/coin", from));
     if (auto* p = coin.Get()) engine::DOLocalPath(p, CurvedPath(from, to, true), seconds);
-    engine::Scheduler::Current().After(seconds, [gc, coin] {
-        gc->m_coinNum += 2;
-        // The first target box's number shows m_coinNum here once the target panel is drawn by the controller.
-        DestroyIfAlive(coin);
-    }, gc);
+    engine::Scheduler::Current().After(
+        seconds,
+        [gc, coin] {
+            gc->m_coinNum += 2;
+            // The first target box's number shows m_coinNum here once the target panel is drawn by the
+            // controller.
+            DestroyIfAlive(coin);
+        },
+        gc);
 }

@@ -1,6 +1,6 @@
-// Special-piece effects: sweeps and their jelly stops and grass, the area blast, the colour-clear's timings and its
-// hold on the refill, fly pieces and their target search, the energy fly, bonus coins, and chains of specials
-// that must always come back to rest with a sound board.
+// Special-piece effects: sweeps and their jelly stops and grass, the area blast, the colour-clear's timings
+// and its hold on the refill, fly pieces and their target search, the energy fly, bonus coins, and chains of
+// specials that must always come back to rest with a sound board.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,7 +44,9 @@ std::string Text(const Cells& cells) {
 }
 
 // New pieces are bottles: they never match, so a refill makes no cascade of its own.
-void Bottles(MapData& d) { d.creators = {{8, 1}}; }
+void Bottles(MapData& d) {
+    d.creators = {{8, 1}};
+}
 
 // Every cell an effect reached, top row first: 'x' where the cell or its blocker takes a hit this pass.
 Pic Marks(const GameControl& g) {
@@ -151,11 +153,25 @@ TEST(Sweep, StopsAtTheFirstJellyEachWayUnlessABubbleBlockerCoversIt) {
         Pic marks;
     };
     const std::vector<Case> cases = {
-        {"forward jelly at 7: 4..7 and everything back to the edge", {"2345362j34"}, false, 4, {}, {"xxxxxxxx.."}},
+        {"forward jelly at 7: 4..7 and everything back to the edge",
+         {"2345362j34"},
+         false,
+         4,
+         {},
+         {"xxxxxxxx.."}},
         {"a jelly on each side", {"3j45362j34"}, false, 4, {}, {".xxxxxxx.."}},
-        {"a jelly under a bubble blocker lets the sweep pass", {"2345362j34"}, false, 4,
-         [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 7, 0)); }, {"xxxxxxxxxx"}},
-        {"the sweep's own cell is never a stop (a fly landing on a jelly)", {"23j4j5"}, false, 2, {}, {"xxxxx."}},
+        {"a jelly under a bubble blocker lets the sweep pass",
+         {"2345362j34"},
+         false,
+         4,
+         [](MapData& d) { d.objPaoPao.push_back(Obj(0, 1, 1, 7, 0)); },
+         {"xxxxxxxxxx"}},
+        {"the sweep's own cell is never a stop (a fly landing on a jelly)",
+         {"23j4j5"},
+         false,
+         2,
+         {},
+         {"xxxxx."}},
         {"column: jelly above at c = 3", {"1", "j", "2", "3", "4"}, true, 1, {}, {".", "x", "x", "x", "x"}},
     };
     for (const Case& k : cases) {
@@ -169,7 +185,8 @@ TEST(Sweep, StopsAtTheFirstJellyEachWayUnlessABubbleBlockerCoversIt) {
         else
             g.gameClear->MatchRow(k.from, 0, 1);
         EXPECT_EQ(Join(Marks(g)), Join(k.marks));
-        const std::string effect = k.column ? "ShuAction 0," + std::to_string(k.from) : "HengAction " + std::to_string(k.from) + ",0";
+        const std::string effect = k.column ? "ShuAction 0," + std::to_string(k.from)
+                                            : "HengAction " + std::to_string(k.from) + ",0";
         EXPECT_EQ(t.Text(), Lines({"0.00 " + effect}));
     }
 }
@@ -198,9 +215,14 @@ TEST(Sweep, GrassSpreadsFromTheNearestGrassOutToTheEndsOfTheSweptStretch) {
     };
     const std::vector<Case> cases = {
         {"from a grass cell: the whole stretch, up to the jelly", {"2345362j34"}, {4}, {"ggggggg..."}},
-        {"from a cell without grass, grass at 6: from 6 to the forward end only", {"2345362134"}, {6}, {"......gggg"}},
-        {"grass beyond the jelly spreads nothing forward; the grass behind spreads to the edge", {"2345362j34"},
-         {1, 8}, {"gg......g."}},
+        {"from a cell without grass, grass at 6: from 6 to the forward end only",
+         {"2345362134"},
+         {6},
+         {"......gggg"}},
+        {"grass beyond the jelly spreads nothing forward; the grass behind spreads to the edge",
+         {"2345362j34"},
+         {1, 8},
+         {"gg......g."}},
         {"grass nearest the origin wins on each side", {"2345362134"}, {2, 0, 7}, {"ggg....ggg"}},
     };
     for (const Case& k : cases) {
@@ -231,7 +253,10 @@ TEST(AreaBlast, HitsTheTwentyOneCellShapeInsideTheBoard) {
     const Pic board = {"1234561", "2345612", "3456123", "4561234", "5612345", "6123456"};
     const std::vector<Case> cases = {
         {"in the open", 3, 2, {".......", "..xxx..", ".xxxxx.", ".xxxxx.", ".xxxxx.", "..xxx.."}},
-        {"at the bottom-left corner", 0, 0, {".......", ".......", ".......", "xx.....", "xxx....", "xxx...."}},
+        {"at the bottom-left corner",
+         0,
+         0,
+         {".......", ".......", ".......", "xx.....", "xxx....", "xxx...."}},
         {"at the top-right corner", 6, 5, {"....xxx", "....xxx", ".....xx", ".......", ".......", "......."}},
     };
     for (const Case& k : cases) {
@@ -255,8 +280,9 @@ TEST(AreaBlast, HitsTheTwentyOneCellShapeInsideTheBoard) {
 // Colour-clear
 
 TEST(ColorClear, MarksAtOnceSendsTrailsAndHoldsTheRefillUntilItsAnimationEnds) {
-    // Five 2s and bottles, so the colour is 2. The bottles beside a 2 or beside the centre take adjacent hits; (4, 2)
-    // and the top row right of (1, 3) stand beside none. The row clearer is never hit: it keeps a move on the board.
+    // Five 2s and bottles, so the colour is 2. The bottles beside a 2 or beside the centre take adjacent
+    // hits; (4, 2) and the top row right of (1, 3) stand beside none. The row clearer is never hit: it keeps
+    // a move on the board.
     BoardFixture b({"bbbbR", "X2bbb", "2bb2b", "b2b2b"}, Bottles);
     GameControl& g = b.gc();
     g.fillWaiting = false;
@@ -274,8 +300,8 @@ TEST(ColorClear, MarksAtOnceSendsTrailsAndHoldsTheRefillUntilItsAnimationEnds) {
     EXPECT_TRUE(b.At(1, 2)->m_aim);
     b.Run(0.23);  // 0.90 s: the last trail has arrived
 
-    // A fly piece landing now starts a pass of its own; its refill comes at 1.15 s, while the colour animation still
-    // plays (it ends at 1.2 s).
+    // A fly piece landing now starts a pass of its own; its refill comes at 1.15 s, while the colour
+    // animation still plays (it ends at 1.2 s).
     g.gameClear->MarkAvail(4, 2, 0);
     g.DoClear(true);
     b.Run(0.25);
@@ -283,27 +309,29 @@ TEST(ColorClear, MarksAtOnceSendsTrailsAndHoldsTheRefillUntilItsAnimationEnds) {
     EXPECT_TRUE(g.fillDownEnd);
     b.Run(1);
     ASSERT_EQ(t.log.size(), 19u) << t.Text();
-    EXPECT_EQ(t.Text(), Lines({
-                            "0.00 pass",
-                            "0.10 sound color_begin",
-                            "0.10 ColorAction 0,2",
-                            "0.26 sound color_line",
-                            "0.32 sound color_line",
-                            "0.38 sound color_line",
-                            "0.44 sound color_line",
-                            "0.50 sound color_line",
-                            "0.66 BuildAction 1,0",
-                            "0.72 BuildAction 3,0",
-                            "0.78 BuildAction 0,1",
-                            "0.84 BuildAction 3,1",
-                            "0.90 BuildAction 1,2",
-                            "0.90 pass",
-                            "1.00 ColorEnd 0,2",
-                            // the colour-clear's own pass: 5 x 0.06 + 0.8 s after firing
-                            "1.10 pass",
-                            // the refill once the animation is over; the deferred one follows it, then the rest
-                            "1.35 refill",
-                        }) + t.log[17].substr(0, 5) + "refill\n" + t.log[17].substr(0, 5) + "rest\n");
+    EXPECT_EQ(t.Text(),
+              Lines({
+                  "0.00 pass",
+                  "0.10 sound color_begin",
+                  "0.10 ColorAction 0,2",
+                  "0.26 sound color_line",
+                  "0.32 sound color_line",
+                  "0.38 sound color_line",
+                  "0.44 sound color_line",
+                  "0.50 sound color_line",
+                  "0.66 BuildAction 1,0",
+                  "0.72 BuildAction 3,0",
+                  "0.78 BuildAction 0,1",
+                  "0.84 BuildAction 3,1",
+                  "0.90 BuildAction 1,2",
+                  "0.90 pass",
+                  "1.00 ColorEnd 0,2",
+                  // the colour-clear's own pass: 5 x 0.06 + 0.8 s after firing
+                  "1.10 pass",
+                  // the refill once the animation is over; the deferred one follows it, then the rest
+                  "1.35 refill",
+              }) + t.log[17].substr(0, 5) +
+                  "refill\n" + t.log[17].substr(0, 5) + "rest\n");
     EXPECT_FALSE(g.doingColor);
     ExpectSettled(g);
 }
@@ -324,7 +352,8 @@ TEST(ColorClear, WithNothingOfItsColourTakes0_8sAndHitsOnlyItsOwnCell) {
 }
 
 TEST(ColorClear, TheColourIsThatOfARandomPlainPiece) {
-    // Three 3s against one 5: over many draws both come up, 3 about three times as often; bottles and specials never.
+    // Three 3s against one 5: over many draws both come up, 3 about three times as often; bottles and
+    // specials never.
     engine::Random::Global().Seed(5);
     BoardFixture b({"3b3", "R53"});
     GameControl& g = b.gc();
@@ -391,9 +420,9 @@ TEST(FlyPiece, HitsItsNeighboursAtOnceAndItsTargetOnLanding) {
     char at[16];
     std::snprintf(at, sizeof at, "%.2f", landing);
     // The pass after take-off refills at once; the aimed piece waits in its cell for the landing.
-    EXPECT_EQ(t.Text(), Lines({"0.00 pass", "0.10 FlyAction 0,0", "0.10 sound rookie_fly", "0.20 pass", "0.45 refill",
-                               std::string(at) + " FlySpark 2,1", std::string(at) + " sound game_fly_end",
-                               std::string(at) + " pass"}));
+    EXPECT_EQ(t.Text(), Lines({"0.00 pass", "0.10 FlyAction 0,0", "0.10 sound rookie_fly", "0.20 pass",
+                               "0.45 refill", std::string(at) + " FlySpark 2,1",
+                               std::string(at) + " sound game_fly_end", std::string(at) + " pass"}));
 }
 
 TEST(FlyPiece, AGrassOnlyTargetSteersFliesFromGrassAndOnlyThem) {
@@ -418,8 +447,8 @@ TEST(FlyPiece, AGrassOnlyTargetSteersFliesFromGrassAndOnlyThem) {
     // Without grass the grass target is ignored and any playable cell will do, grass or not.
     EXPECT_GT(fromBare.size(), 4u);
 
-    // A fly from the grass cell (1, 0): its neighbour (2, 0) gets grass at take-off, so the search finds (3, 0) only,
-    // and the landing covers it.
+    // A fly from the grass cell (1, 0): its neighbour (2, 0) gets grass at take-off, so the search finds (3,
+    // 0) only, and the landing covers it.
     g.fillWaiting = false;
     Fire(b, 1, 0);
     b.Run(0.21);
@@ -431,8 +460,8 @@ TEST(FlyPiece, AGrassOnlyTargetSteersFliesFromGrassAndOnlyThem) {
 }
 
 TEST(FlyPiece, ADiamondWhoseLastRubberLayerWasHitThisPassIsNotChosen) {
-    // A fly leaves (0, 0) as a combination sends it: its neighbour (1, 0), a diamond in rubber, takes the hit at
-    // take-off, before the search 0.1 s later; the other diamond, at (3, 1), is untouched.
+    // A fly leaves (0, 0) as a combination sends it: its neighbour (1, 0), a diamond in rubber, takes the hit
+    // at take-off, before the search 0.1 s later; the other diamond, at (3, 1), is untouched.
     struct Case {
         int layers;  // rubber of the diamond beside the fly
         std::set<std::pair<int, int>> targets;
@@ -514,7 +543,8 @@ TEST(FlyPiece, TargetCandidatesFollowEachCodesRuleAndTheFlowerpotFallback) {
         {22, "(4,1)"},
         {23, "(5,1)"},
     };
-    for (const Case& k : cases) EXPECT_EQ(Text(g.gameClear->SearchTarget(k.code)), k.cells) << "code " << k.code;
+    for (const Case& k : cases)
+        EXPECT_EQ(Text(g.gameClear->SearchTarget(k.code)), k.cells) << "code " << k.code;
 
     // Any playable cell, claimed or not; the wall is not one.
     const Cells any = g.gameClear->SearchTarget(0);
@@ -527,8 +557,8 @@ TEST(FlyPiece, TargetCandidatesFollowEachCodesRuleAndTheFlowerpotFallback) {
     EXPECT_EQ(Text(bare).find("(1,0)"), std::string::npos);
     EXPECT_EQ(Text(bare).find(",3)"), std::string::npos);
 
-    // Blockers already hit in this pass: the bread machine and the toy box drop out; the cake, with pieces left,
-    // does not.
+    // Blockers already hit in this pass: the bread machine and the toy box drop out; the cake, with pieces
+    // left, does not.
     g.ObsStatus_Arr[4][2] = g.ObsStatus_Arr[5][2] = g.ObsStatus_Arr[6][3] = GameControl::_Obs_Hit_;
     EXPECT_EQ(Text(g.gameClear->SearchTarget(16)), "");
     EXPECT_EQ(Text(g.gameClear->SearchTarget(13)), "(3,1)(3,0)");
@@ -537,7 +567,8 @@ TEST(FlyPiece, TargetCandidatesFollowEachCodesRuleAndTheFlowerpotFallback) {
 
 TEST(FlyPiece, ADuckIsHelpedByTheBlockersBelowItElseByTheCellsBelow) {
     // Column r = 0 from the top: duck, carton box, 1, hole, 2. The walk stops at the hole.
-    BoardFixture b({"u3", ".4", "13", "_4", "23"}, [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 3)); });
+    BoardFixture b({"u3", ".4", "13", "_4", "23"},
+                   [](MapData& d) { d.objObstacles.push_back(Obj(0, 1, 1, 0, 3)); });
     ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
     GameControl& g = b.gc();
     EXPECT_EQ(Text(g.gameClear->SearchDuck(0, 4)), "(0,3)");
@@ -598,8 +629,8 @@ TEST(BonusCoins, OnlyOnceTheLevelIsWonEachSpecialPaysTwoGoldWhenItsCoinArrives) 
 // Chains
 
 TEST(Chain, ARowClearerSetsOffABombABalloonAndAFly) {
-    // The row clearer at (0, 0) sweeps the bottom row: the bomb at (1, 0) and the balloon at (3, 0) go off in the
-    // next pass, the bomb's blast reaches the fly piece at (2, 2), which goes off in the pass after.
+    // The row clearer at (0, 0) sweeps the bottom row: the bomb at (1, 0) and the balloon at (3, 0) go off in
+    // the next pass, the bomb's blast reaches the fly piece at (2, 2), which goes off in the pass after.
     engine::Random::Global().Seed(8);
     BoardFixture b({"34F345", "453453", "RA3q45"});
     GameControl& g = b.gc();
@@ -612,9 +643,10 @@ TEST(Chain, ARowClearerSetsOffABombABalloonAndAFly) {
     EXPECT_EQ(Join(Marks(g)), Join({"xxx...", "xxxxx.", "xxxxx."}));
     ASSERT_TRUE(boardtest::RunChecked(g, 5));
     ASSERT_GE(t.log.size(), 10u);
-    EXPECT_EQ(Lines({t.log.begin(), t.log.begin() + 9}),
-              Lines({"0.00 pass", "0.10 HengAction 0,0", "0.20 QiuBombAtion 3,0", "0.20 pass", "0.30 BombAction 1,0",
-                     "0.40 sound m_qiqiu", "0.50 pass", "0.60 FlyAction 2,2", "0.70 pass"}));
+    EXPECT_EQ(
+        Lines({t.log.begin(), t.log.begin() + 9}),
+        Lines({"0.00 pass", "0.10 HengAction 0,0", "0.20 QiuBombAtion 3,0", "0.20 pass",
+               "0.30 BombAction 1,0", "0.40 sound m_qiqiu", "0.50 pass", "0.60 FlyAction 2,2", "0.70 pass"}));
     EXPECT_NE(t.Text().find("FlySpark"), std::string::npos);
     EXPECT_TRUE(g.ControlTouch);
     ExpectSettled(g);
@@ -631,8 +663,8 @@ TEST(Chain, LongRandomPlayWithEverySpecialAlwaysComesBackToRest) {
         engine::Random::Global().Seed(seed);
         BoardFixture b(board, [](MapData& d) {
             d.move = 500;
-            // Four colours for frequent cascades, with a bag deep enough that it never hands back only the colour
-            // of a line it just lost.
+            // Four colours for frequent cascades, with a bag deep enough that it never hands back only the
+            // colour of a line it just lost.
             d.creators = {{1, 10}, {2, 10}, {3, 10}, {4, 10}};
             d.targets = {{12, 1}, {10, 30}};
             d.objFloor.push_back(Obj(0, 1, 2, 3, 3));
@@ -657,7 +689,8 @@ TEST(Chain, LongRandomPlayWithEverySpecialAlwaysComesBackToRest) {
                 for (int c = 0; c < g.Col_InMap; ++c) {
                     BaseBox* box = g.Box_Arr[r][c];
                     if (!box || !g.gameFinish->CheckCanMove(r, c)) continue;
-                    for (Direction dir : {Direction::Right, Direction::Up, Direction::Left, Direction::Down}) {
+                    for (Direction dir :
+                         {Direction::Right, Direction::Up, Direction::Left, Direction::Down}) {
                         const engine::Vec2 to = g.GetBox2ByDirection(box, dir);
                         if (to.x < 0) continue;
                         const int r2 = static_cast<int>(to.x), c2 = static_cast<int>(to.y);
@@ -670,7 +703,8 @@ TEST(Chain, LongRandomPlayWithEverySpecialAlwaysComesBackToRest) {
             ASSERT_FALSE(swaps.empty()) << "move " << move;
             const auto& [box, to] = swaps[engine::Random::Global().Range(0, static_cast<int>(swaps.size()))];
             g.SwapCenter(box, to.r, to.c);
-            for (int step = 0; step < 600 && !g.ControlTouch; ++step) ASSERT_TRUE(boardtest::RunChecked(g, 0.1));
+            for (int step = 0; step < 600 && !g.ControlTouch; ++step)
+                ASSERT_TRUE(boardtest::RunChecked(g, 0.1));
             ASSERT_TRUE(g.ControlTouch) << "move " << move << " never came to rest";
             ExpectSettled(g);
             if (HasFailure()) return;
