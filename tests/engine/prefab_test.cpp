@@ -2,11 +2,8 @@
 // and position, and the walk over every registered prefab of the game.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,25 +14,14 @@
 #include "engine/store/DataDir.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
-struct ErrorLog {
-    std::vector<std::string> lines;
-    static void Hook(LogLevel level, std::string_view msg, void* self) {
-        if (level == LogLevel::Error) static_cast<ErrorLog*>(self)->lines.emplace_back(msg);
-    }
-    ErrorLog() {
-        SetLogQuiet(true);
-        SetLogHook(&Hook, this);
-    }
-    ~ErrorLog() {
-        SetLogHook(nullptr, nullptr);
-        SetLogQuiet(false);
-    }
-};
+using fixtures::LogCapture;
 
 // Which prefab roots were told they are built, in order.
 std::vector<std::string> g_built;
@@ -116,9 +102,6 @@ const char* kCoinBar = R"({
 class PrefabTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("swapnest-prefab-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         Resources::SetRoot(dir_ / "resources");
         SetDataDir(dir_ / "data");
         Resources::ClearCache();
@@ -135,18 +118,16 @@ protected:
         Scheduler::SetCurrent(nullptr);
         Resources::SetRoot({});
         Resources::ClearCache();
-        fs::remove_all(dir_);
     }
     void WriteFile(const fs::path& rel, const std::string& text) {
-        fs::path p = dir_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+        tmp_.Write(rel, text);
         Resources::ClearCache();
     }
     void Write(const std::string& prefab, const std::string& text) {
         WriteFile("resources/" + prefab + ".json", text);
     }
-    fs::path dir_;
+    fixtures::TempDir tmp_{"prefab"};
+    const fs::path& dir_ = tmp_.Path();
     Scheduler sched_;
     Node parent_{"Canvas"};
 };
@@ -264,16 +245,16 @@ TEST_F(PrefabTest, TheDataFolderOverridesALayout) {
 
 TEST_F(PrefabTest, MalformedJsonIsReportedWithFileAndPosition) {
     Write("PrefabTest/WinLayer", "{\n  \"name\": \"WinLayer\",\n  \"children\": [\n    {\"name\": \"bg\",}\n  ]\n}");
-    ErrorLog log;
+    LogCapture log;
     std::string err;
     EXPECT_EQ(Prefabs::Instantiate("PrefabTest/WinLayer", &parent_, &err), nullptr);
     EXPECT_NE(err.find((dir_ / "resources/PrefabTest/WinLayer.json").string()), std::string::npos) << err;
     EXPECT_NE(err.find("line 4, column 19"), std::string::npos) << err;
     EXPECT_EQ(parent_.ChildCount(), 0u);
     EXPECT_TRUE(g_built.empty());
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_NE(log.lines.back().find("line 4, column 19"), std::string::npos) << log.lines.back();
-    EXPECT_NE(log.lines.back().find("PrefabTest/WinLayer"), std::string::npos);
+    ASSERT_FALSE(log.Errors().empty());
+    EXPECT_NE(log.Errors().back().find("line 4, column 19"), std::string::npos) << log.Errors().back();
+    EXPECT_NE(log.Errors().back().find("PrefabTest/WinLayer"), std::string::npos);
 
     // A nested layout's syntax error names the nested file.
     Write("PrefabTest/WinLayer", R"({"children": [{"name": "coins", "prefab": "PrefabTest/CoinBar"}]})");
@@ -313,12 +294,12 @@ TEST_F(PrefabTest, WrongFieldsAreReportedByNodePathAndKey) {
     };
     for (const Case& c : cases) {
         Write("PrefabTest/Bad", c.layout);
-        ErrorLog log;
+        LogCapture log;
         std::string err;
         EXPECT_EQ(Prefabs::Instantiate("PrefabTest/Bad", &parent_, &err), nullptr) << c.layout;
         for (const char* m : c.mentions) EXPECT_NE(err.find(m), std::string::npos) << "want " << m << " in: " << err;
         EXPECT_NE(err.find("Bad.json"), std::string::npos) << "names the file: " << err;
-        EXPECT_EQ(log.lines.size(), 1u) << c.layout;
+        EXPECT_EQ(log.Errors().size(), 1u) << c.layout;
     }
     EXPECT_EQ(parent_.ChildCount(), 0u) << "a failed layout builds nothing";
 
@@ -328,7 +309,7 @@ TEST_F(PrefabTest, WrongFieldsAreReportedByNodePathAndKey) {
     for (int i = 0; i < 5000; ++i) deep += "]}";
     Write("PrefabTest/Bad", deep);
     {
-        ErrorLog log;
+        LogCapture log;
         std::string err;
         EXPECT_EQ(Prefabs::Instantiate("PrefabTest/Bad", &parent_, &err), nullptr);
         EXPECT_NE(err.find("nested too deeply"), std::string::npos) << err.substr(0, 200);
@@ -339,7 +320,7 @@ TEST_F(PrefabTest, WrongFieldsAreReportedByNodePathAndKey) {
     // fails later: nothing is built, so no OnBuilt runs.
     Write("PrefabTest/Broken", R"({"type": "Button"})");
     Write("PrefabTest/Bad", R"({"children": [{"name": "c", "prefab": "PrefabTest/CoinBar"}, {"name": "z", "size": 1}]})");
-    ErrorLog log;
+    LogCapture log;
     std::string err;
     EXPECT_EQ(Prefabs::Instantiate("PrefabTest/Broken", &parent_, &err), nullptr);
     EXPECT_NE(err.find("registered"), std::string::npos) << err;
@@ -369,7 +350,7 @@ std::vector<std::string> CheckPrefab(const std::string& path) {
     Scheduler sched;
     Scheduler::SetCurrent(&sched);
     {
-        ErrorLog log;
+        LogCapture log;
         Node canvas("Canvas");
         canvas.SetSize(1280, 720);
         std::string err;
@@ -387,7 +368,7 @@ std::vector<std::string> CheckPrefab(const std::string& path) {
         }
         canvas.DestroyChildren();
         Node::FlushDestroyed();
-        for (auto& line : log.lines)  // the build error itself is listed already
+        for (auto& line : log.Errors())  // the build error itself is listed already
             if (built || line.find(err) == std::string::npos) problems.push_back(path + " logged: " + line);
     }
     Scheduler::SetCurrent(nullptr);

@@ -2,10 +2,7 @@
 // position, picture sizes from file headers, bundles, and keys that must not escape the resources folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,38 +11,19 @@
 #include "engine/res/Resources.h"
 #include "engine/store/DataDir.h"
 #include "engine/util/Log.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
 namespace fs = std::filesystem;
 
-struct ErrorLog {
-    std::vector<std::string> lines;
-    static void Hook(LogLevel level, std::string_view msg, void* self) {
-        if (level == LogLevel::Error) static_cast<ErrorLog*>(self)->lines.emplace_back(msg);
-    }
-    ErrorLog() {
-        SetLogQuiet(true);
-        SetLogHook(&Hook, this);
-    }
-    ~ErrorLog() {
-        SetLogHook(nullptr, nullptr);
-        SetLogQuiet(false);
-    }
-    size_t CountMentioning(const std::string& s) const {
-        size_t n = 0;
-        for (auto& l : lines) n += l.find(s) != std::string::npos;
-        return n;
-    }
-};
+using fixtures::LogCapture;
 
 // A resources root and a data folder of the test's own.
 class ResTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("swapnest-res-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         Resources::SetRoot(dir_ / "resources");
         SetDataDir(dir_ / "data");
         Resources::ClearCache();
@@ -53,14 +31,10 @@ protected:
     void TearDown() override {
         Resources::SetRoot({});
         Resources::ClearCache();
-        fs::remove_all(dir_);
     }
-    void Write(const fs::path& rel, const std::string& text) {
-        fs::path p = dir_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    fs::path dir_;
+    void Write(const fs::path& rel, const std::string& text) { tmp_.Write(rel, text); }
+    fixtures::TempDir tmp_{"res"};
+    const fs::path& dir_ = tmp_.Path();
 };
 
 TEST_F(ResTest, KeysMapToFilesWithTheDataFolderFirst) {
@@ -95,7 +69,7 @@ TEST_F(ResTest, KeysMapToFilesWithTheDataFolderFirst) {
 }
 
 TEST_F(ResTest, AMissingKeyIsLoggedOnceByNameAndNeverCrashes) {
-    ErrorLog log;
+    LogCapture log;
     EXPECT_FALSE(Resources::PicturePath("m3game/box/nothing"));
     EXPECT_FALSE(Resources::PicturePath("m3game/box/nothing"));
     EXPECT_FALSE(Resources::PictureSize("m3game/box/nothing"));
@@ -104,17 +78,17 @@ TEST_F(ResTest, AMissingKeyIsLoggedOnceByNameAndNeverCrashes) {
     EXPECT_FALSE(Resources::LoadJson("maps/map9999", &err));
     EXPECT_NE(err.find("maps/map9999"), std::string::npos);
     EXPECT_FALSE(Resources::SoundPath("Audios/none"));
-    EXPECT_EQ(log.CountMentioning("\"m3game/box/nothing\""), 1u) << "once per key";
-    EXPECT_EQ(log.CountMentioning("\"maps/map9999\""), 1u);
-    EXPECT_EQ(log.CountMentioning("\"Audios/none\""), 1u);
+    EXPECT_EQ(log.ErrorsWith("\"m3game/box/nothing\""), 1) << "once per key";
+    EXPECT_EQ(log.ErrorsWith("\"maps/map9999\""), 1);
+    EXPECT_EQ(log.ErrorsWith("\"Audios/none\""), 1);
     EXPECT_FALSE(Resources::Resolve("also/missing", {".svg"})) << "a plain probe";
-    EXPECT_EQ(log.CountMentioning("also/missing"), 0u) << "probing is not an error";
+    EXPECT_EQ(log.ErrorsWith("also/missing"), 0) << "probing is not an error";
 }
 
 TEST_F(ResTest, KeysCannotReachOutsideTheResourceFolders) {
     Write("secret.json", "{\"password\": 1}");
     Write("resources/ok.json", "{}");
-    ErrorLog log;
+    LogCapture log;
     for (std::string key : {"../secret", "/etc/passwd", "maps/../../secret", "..", "a\\b", ""}) {
         EXPECT_FALSE(Resources::IsSafeKey(key)) << key;
         EXPECT_FALSE(Resources::LoadText(key)) << key;
@@ -122,7 +96,7 @@ TEST_F(ResTest, KeysCannotReachOutsideTheResourceFolders) {
     EXPECT_FALSE(Resources::BundlePath("../resources"));
     EXPECT_TRUE(Resources::IsSafeKey("maps/..map"));
     EXPECT_TRUE(Resources::LoadText("ok"));
-    EXPECT_GE(log.CountMentioning("../secret"), 1u);
+    EXPECT_GE(log.ErrorsWith("../secret"), 1);
 }
 
 TEST_F(ResTest, JsonErrorsNameTheFileLineAndColumn) {
@@ -140,14 +114,14 @@ TEST_F(ResTest, JsonErrorsNameTheFileLineAndColumn) {
     for (const Case& c : cases) {
         Write("resources/tables/bad.json", c.text);
         Resources::ClearCache();
-        ErrorLog log;
+        LogCapture log;
         std::string err;
         EXPECT_FALSE(Resources::LoadJson("tables/bad", &err)) << c.text;
         EXPECT_NE(err.find((dir_ / "resources/tables/bad.json").string()), std::string::npos) << err;
         EXPECT_NE(err.find(c.where), std::string::npos) << "got: " << err;
-        EXPECT_EQ(log.CountMentioning(c.where), 1u) << "logged too";
+        EXPECT_EQ(log.ErrorsWith(c.where), 1) << "logged too";
     }
-    ErrorLog log;
+    LogCapture log;
     std::string err;
     EXPECT_FALSE(Resources::ParseJson("[1,\n2,\n}", "inline", &err));
     EXPECT_EQ(err.rfind("inline: line 3, column 1: ", 0), 0u) << err;
@@ -175,7 +149,7 @@ TEST_F(ResTest, PictureSizesComeFromTheFileHeaders) {
         {"g", png(128, 64), Vec2{128, 64}},
         {"h", "not a png at all, really not", std::nullopt},
     };
-    ErrorLog log;
+    LogCapture log;
     for (auto& c : cases) {
         Write(std::string("resources/pics/") + c.key + (c.key[0] >= 'g' ? ".png" : ".svg"), c.content);
         auto got = Resources::PictureSize(std::string("pics/") + c.key);
@@ -185,7 +159,7 @@ TEST_F(ResTest, PictureSizesComeFromTheFileHeaders) {
             EXPECT_NEAR(got->y, c.want->y, 1e-3) << c.key;
         }
     }
-    EXPECT_EQ(log.CountMentioning("\"pics/h\""), 1u) << "an unreadable picture is reported";
+    EXPECT_EQ(log.ErrorsWith("\"pics/h\""), 1) << "an unreadable picture is reported";
 }
 
 TEST_F(ResTest, BundlesAreFoldersUnderStreamingAssets) {
@@ -199,9 +173,9 @@ TEST_F(ResTest, BundlesAreFoldersUnderStreamingAssets) {
     auto j = Resources::LoadJson(Resources::BundleKey("/levelconfig", "LevelConfig"));
     ASSERT_TRUE(j);
     EXPECT_EQ((*j)[0]["roomLength"], 3);
-    ErrorLog log;
+    LogCapture log;
     EXPECT_FALSE(Resources::BundlePath("/festival/scene9"));
-    EXPECT_EQ(log.CountMentioning("festival/scene9"), 1u);
+    EXPECT_EQ(log.ErrorsWith("festival/scene9"), 1);
 }
 
 }  // namespace

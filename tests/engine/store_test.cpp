@@ -2,8 +2,6 @@
 // temporary file and renaming it never loses or corrupts what was stored before.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +12,8 @@
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
 #include "engine/util/Log.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -22,14 +22,11 @@ namespace fs = std::filesystem;
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("swapnest-store-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         file_ = dir_ / "prefs.json";
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_, file_;
+    fixtures::TempDir tmp_{"store"};
+    const fs::path& dir_ = tmp_.Path();
+    fs::path file_;
 };
 
 TEST_F(StoreTest, SettingsSurviveARestart) {
@@ -74,21 +71,15 @@ TEST_F(StoreTest, ACrashBeforeTheRenameKeepsTheOldSettings) {
     }
     const std::string before = *ReadFile(file_);
 
-    std::vector<std::string> errors;
-    SetLogQuiet(true);
-    SetLogHook([](LogLevel l, std::string_view m, void* u) {
-        if (l == LogLevel::Error) static_cast<std::vector<std::string>*>(u)->emplace_back(m);
-    }, &errors);
+    fixtures::LogCapture log;
     {
         Prefs p;
         p.Open(file_);
         FailNextAtomicWriteBeforeRename();
         p.SetString("UserId", "new");  // the process "dies" after the temporary file is written
     }
-    SetLogHook(nullptr, nullptr);
-    SetLogQuiet(false);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("stored settings"), std::string::npos) << errors[0];
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("stored settings"), std::string::npos) << log.Errors()[0];
 
     EXPECT_EQ(*ReadFile(file_), before) << "the settings file is untouched";
     EXPECT_TRUE(fs::exists(file_.string() + ".tmp")) << "the crash left the half-done temporary file";

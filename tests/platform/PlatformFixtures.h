@@ -4,12 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +15,8 @@
 #include "engine/res/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/util/Log.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace platformtest {
 
@@ -30,28 +29,7 @@ inline void UseHeadlessDrivers() {
     setenv("SDL_RENDER_DRIVER", "software", 0);
 }
 
-// A fresh folder under the system temp folder, removed at the end.
-class TempDir {
-public:
-    explicit TempDir(const std::string& tag) {
-        path_ = fs::temp_directory_path() / ("swapnest-" + tag + "-" + std::to_string(::getpid()));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-    void Write(const std::string& rel, const std::string& text) const {
-        fs::path p = path_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
-private:
-    fs::path path_;
-};
+using fixtures::TempDir;
 
 // A 20 x 20 SVG made of the given shapes.
 inline std::string Svg(const std::string& body, int w = 20, int h = 20) {
@@ -150,31 +128,6 @@ private:
     std::unique_ptr<engine::SdlRenderer> renderer_;
 };
 
-// Collects log lines while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::SetLogQuiet(true);
-        engine::SetLogHook(&LogCapture::Hook, this);
-    }
-    ~LogCapture() {
-        engine::SetLogHook(nullptr, nullptr);
-        engine::SetLogQuiet(false);
-    }
-    // Error lines that contain `text`.
-    int ErrorsWith(const std::string& text) const {
-        int n = 0;
-        for (auto& l : errors_)
-            if (l.find(text) != std::string::npos) ++n;
-        return n;
-    }
-    const std::vector<std::string>& Errors() const { return errors_; }
-
-private:
-    static void Hook(engine::LogLevel level, std::string_view line, void* self) {
-        if (level == engine::LogLevel::Error) static_cast<LogCapture*>(self)->errors_.emplace_back(line);
-    }
-    std::vector<std::string> errors_;
-};
+using fixtures::LogCapture;
 
 }  // namespace platformtest

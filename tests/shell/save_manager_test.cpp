@@ -12,6 +12,7 @@
 #include "shell/ProcessState.h"
 #include "shell/SaveCodec.h"
 #include "shell/SaveManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/SaveFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -25,17 +26,8 @@ class SaveManagerTest : public ::testing::Test {
         ResetProcessState();
         engine::SetDataDir(dir_.Path());
         SetLocalNowForTests(kNow);
-        engine::SetLogQuiet(true);
-        engine::SetLogHook(
-            [](engine::LogLevel level, std::string_view line, void* user) {
-                if (level == engine::LogLevel::Error)
-                    static_cast<std::vector<std::string>*>(user)->emplace_back(line);
-            },
-            &errors_);
     }
     void TearDown() override {
-        engine::SetLogHook(nullptr, nullptr);
-        engine::SetLogQuiet(false);
         SetLocalNowForTests(std::nullopt);
         ResetProcessState();
     }
@@ -49,7 +41,7 @@ class SaveManagerTest : public ::testing::Test {
     }
 
     fixtures::TempDir dir_;
-    std::vector<std::string> errors_;
+    fixtures::LogCapture log_;
 };
 
 TEST_F(SaveManagerTest, FirstRunValuesWithoutWritingAFile) {
@@ -79,7 +71,7 @@ TEST_F(SaveManagerTest, FirstRunValuesWithoutWritingAFile) {
     EXPECT_FALSE(g.festivalDatas.has_value());
 
     EXPECT_TRUE(Files().empty()) << "the first save point writes the file, not the first start";
-    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(log_.Errors().empty());
 }
 
 TEST_F(SaveManagerTest, AccessorsReturnTheSameRecordsUntilReplaced) {
@@ -256,8 +248,8 @@ TEST_F(SaveManagerTest, AFailedWriteKeepsTheOldFileAndMemory) {
     EXPECT_FALSE(Save().SaveGameData());
     EXPECT_EQ(engine::ReadFile(SaveManager::SavePath()), before);
     EXPECT_EQ(Save().GetWalletData().gold, 222);
-    ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_NE(errors_[0].find("cannot write the save file"), std::string::npos) << errors_[0];
+    ASSERT_EQ(log_.Errors().size(), 1u);
+    EXPECT_NE(log_.Errors()[0].find("cannot write the save file"), std::string::npos) << log_.Errors()[0];
 
     ASSERT_TRUE(Save().SaveGameData()) << "the next save point tries again";
     ResetProcessState();
@@ -276,11 +268,11 @@ TEST_F(SaveManagerTest, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         ResetProcessState();
         engine::SetDataDir(dir_.Path());
         for (const auto& f : Files()) std::filesystem::remove(dir_.Path() / f);
-        errors_.clear();
+        log_.Clear();
         { std::ofstream(SaveManager::SavePath(), std::ios::binary) << bytes; }
         EXPECT_EQ(Save().GetWalletData().gold, 500) << "first-run data";
-        ASSERT_FALSE(errors_.empty());
-        EXPECT_NE(errors_[0].find("the save file cannot be read: NRBF:"), std::string::npos) << errors_[0];
+        ASSERT_FALSE(log_.Errors().empty());
+        EXPECT_NE(log_.Errors()[0].find("the save file cannot be read: NRBF:"), std::string::npos) << log_.Errors()[0];
 
         const auto files = Files();
         ASSERT_EQ(files.size(), 1u);
@@ -299,8 +291,8 @@ TEST_F(SaveManagerTest, AFileWhoseRootIsNoSaveDataIsKeptAside) {
     bytes.replace(bytes.find(from), from.size(), to);
     { std::ofstream(SaveManager::SavePath(), std::ios::binary) << bytes; }
     EXPECT_EQ(Save().GetWalletData().gold, 500);
-    ASSERT_FALSE(errors_.empty());
-    EXPECT_NE(errors_[0].find("expected a SaveData, found a SaveDatX"), std::string::npos) << errors_[0];
+    ASSERT_FALSE(log_.Errors().empty());
+    EXPECT_NE(log_.Errors()[0].find("expected a SaveData, found a SaveDatX"), std::string::npos) << log_.Errors()[0];
     EXPECT_EQ(Files().size(), 1u);
 }
 
