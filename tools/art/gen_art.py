@@ -14,8 +14,10 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import blockers as bl  # noqa: E402
+import outfiles  # noqa: E402
 import pieces  # noqa: E402
 import screens  # noqa: E402
 import tiles  # noqa: E402
@@ -166,20 +168,7 @@ def main():
     outputs = {os.path.join(here, "keys.txt"): "".join(k + "\n" for k in keys)}
     for key, fn in table:
         outputs[os.path.join(args.out, key + ".svg")] = fn().render()
-    stale = []
-    for path, text in outputs.items():
-        data = text.encode("utf-8")
-        old = None
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                old = f.read()
-        if old == data:
-            continue
-        stale.append(path)
-        if not args.check:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
+    stale = outfiles.sync({p: t.encode("utf-8") for p, t in outputs.items()}, args.check)
     total = sum(len(t.encode("utf-8")) for t in outputs.values())
     print("gen_art: %d pictures, %d bytes, %d %s" % (len(table), total, len(stale),
                                                      "differ" if args.check else "written"))

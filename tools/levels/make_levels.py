@@ -16,9 +16,11 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(1, os.path.join(HERE, ".."))
 
 import boardsim  # noqa: E402
 import leveldesc as ld  # noqa: E402
+import outfiles  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 MAPS = os.path.join(ROOT, "resources", "maps")
@@ -531,35 +533,16 @@ def main(argv=None):
             print(p, file=sys.stderr)
         print("%d problem(s); nothing written" % len(problems), file=sys.stderr)
         return 1
+    files = {path: text.encode("utf-8") for path, text in sorted(outputs.items())}
+    stale = outfiles.sync(files, args.check)
     if args.check:
-        stale = []
-        for path, text in sorted(outputs.items()):
-            try:
-                with open(path, encoding="utf-8") as f:
-                    if f.read() != text:
-                        stale.append(path)
-            except OSError:
-                stale.append(path)
         for path in stale:
             print("out of date: " + os.path.relpath(path, ROOT), file=sys.stderr)
         if stale:
             return 1
         print("%d levels, %d files up to date" % (len(levels), len(outputs)))
         return 0
-    os.makedirs(MAPS, exist_ok=True)
-    os.makedirs(GUIDES, exist_ok=True)
-    written = 0
-    for path, text in sorted(outputs.items()):
-        try:
-            with open(path, encoding="utf-8") as f:
-                if f.read() == text:
-                    continue
-        except OSError:
-            pass
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        written += 1
-    print("%d levels checked; %d of %d files written" % (len(levels), written, len(outputs)))
+    print("%d levels checked; %d of %d files written" % (len(levels), len(stale), len(outputs)))
     return 0
 
 

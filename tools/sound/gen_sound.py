@@ -16,7 +16,9 @@ import wave
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+import outfiles  # noqa: E402
 from synth import SR, Buf, bell, finish, noise, note, pluck, swell, tone  # noqa: E402
 
 N = note
@@ -264,19 +266,7 @@ def main():
     listing = "".join("Audios/%s\n" % n for n in outputs)
     files = {os.path.join(args.out, "Audios", n + ".wav"): d for n, d in outputs.items()}
     files[os.path.join(here, "sounds.txt")] = listing.encode("utf-8")
-    stale = []
-    for path, data in files.items():
-        old = None
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                old = f.read()
-        if old == data:
-            continue
-        stale.append(path)
-        if not args.check:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
+    stale = outfiles.sync(files, args.check)
     total = sum(len(d) for d in outputs.values())
     print("gen_sound: %d sounds, %d bytes, %d %s" % (len(outputs), total, len(stale),
                                                      "differ" if args.check else "written"))
