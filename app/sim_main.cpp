@@ -81,6 +81,9 @@ void PrintText(const SimSummary& s, bool lostSeeds) {
         std::printf(" %s %lld", it.key().c_str(), static_cast<long long>(it.value().get<int64_t>()));
     std::printf("\n  %.0f plays/s, %.0f moves/s (%lld moves in %.3f s)\n", j["plays_per_second"].get<double>(),
                 j["moves_per_second"].get<double>(), static_cast<long long>(s.MovesMade()), s.wallSeconds);
+    if (j["early_rests"].get<int64_t>() > 0)
+        std::printf("  note: %lld moves gave input back while the turn cycle still had timers pending\n",
+                    static_cast<long long>(j["early_rests"].get<int64_t>()));
     for (const auto& p : j["problems"]) std::printf("  problem: %s\n", p.get<std::string>().c_str());
     if (lostSeeds)
         for (const auto& seed : j["lost_seeds"]) std::printf("  lost seed %llu\n", seed.get<unsigned long long>());

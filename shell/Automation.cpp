@@ -764,10 +764,13 @@ bool ScriptRunner::Settled() {
     if (engine::SceneManager::Instance().LoadCount() != settleLoads_) return true;
     const bool busy = s.PendingOneShots() > 0;
     if (busy) settleLastBusy_ = s.Now();
+    // A popup waits for input once it has finished coming in.
+    if (!OpenPopups().empty()) return !busy;
+    // The board is at rest when it takes moves again and its turn cycle has nothing left on its own timers (the
+    // pieces' last animations may still play).
+    if (GameControl* gc = LiveBoard(); gc && gc->ControlTouch && !s.IsInvoking(gc, "")) return true;
     if (busy) return false;
-    // Nothing will happen without input: the board takes moves again, a popup waits, or nothing is pending at all.
-    if (GameControl* gc = LiveBoard(); gc && gc->ControlTouch) return true;
-    if (!OpenPopups().empty()) return true;
+    // Nothing at all is pending: nothing will happen without input.
     if (s.PendingCount() == 0) return true;
     // Only repeating calls run (countdowns, frame counters): settled once they have run alone for a while.
     return s.Now() - settleLastBusy_ >= engine::ToMicros(kQuietSeconds);

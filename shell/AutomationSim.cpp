@@ -43,6 +43,13 @@ bool ParseInt(const std::string& s, int& out) {
     return used == s.size();
 }
 
+std::string MoveText(const SimMove& m) {
+    std::ostringstream s;
+    if (m.kind == SimMove::Kind::Tap) s << "tap " << m.r1 << " " << m.c1;
+    else s << "swap " << m.r1 << " " << m.c1 << " " << m.r2 << " " << m.c2;
+    return s.str();
+}
+
 // A piece may have been destroyed since it was noted; its alive token says so.
 struct Noted {
     BaseBox* box = nullptr;
@@ -69,8 +76,9 @@ private:
     void Problem(const std::string& what);
     // Runs events until the board takes input again; false when it is stuck.
     bool RunToRest(bool levelStart);
-    // Makes a move through the touch cells, as a finger would; false when the board did not accept it.
-    bool Apply(const SimMove& m);
+    enum class Outcome { Accepted, Ignored, Undone, Stuck };
+    // Makes a move through the touch cells, as a finger would, and runs it to rest.
+    Outcome Apply(const SimMove& m);
     std::optional<SimMove> Choose();
     Board* Touch(int r, int c) const { return gc_->InBoard(r, c) ? touch_[r][c] : nullptr; }
 
@@ -127,7 +135,15 @@ void Play::OnStep(std::string_view step) {
 bool Play::RunToRest(bool levelStart) {
     engine::Scheduler& s = engine::Scheduler::Current();
     const engine::Micros limit = s.Now() + engine::ToMicros(config_.moveTimeLimit);
-    while (!gc_->ControlTouch) {
+    bool early = false;
+    for (;;) {
+        if (gc_->ControlTouch) {
+            // At rest the turn cycle has nothing left on its own timers; input switched on before that is counted,
+            // and the play waits for the real rest so one move never runs into the next.
+            if (!s.IsInvoking(gc_.get(), "") || s.PendingOneShots() == 0) break;
+            if (!early) ++result_.earlyRests;
+            early = true;
+        }
         if (s.PendingOneShots() == 0) {
             if (levelStart) {
                 // The level start hands over to the player once the targets have been presented; where the board
@@ -152,9 +168,9 @@ bool Play::RunToRest(bool levelStart) {
     return true;
 }
 
-bool Play::Apply(const SimMove& m) {
+Play::Outcome Play::Apply(const SimMove& m) {
     Board* from = Touch(m.r1, m.c1);
-    if (!from) return false;
+    if (!from) return Outcome::Ignored;
     const int before = gc_->m_moveNum;
     engine::PointerEvent e;
     e.screenPosition = {400, 400};
@@ -165,7 +181,7 @@ bool Play::Apply(const SimMove& m) {
         from->OnPointerDown(e);
         from->OnEndDrag(e);
     } else {
-        if (!Touch(m.r2, m.c2)) return false;
+        if (!Touch(m.r2, m.c2)) return Outcome::Ignored;
         // Screen pixels grow downwards, the board's c grows upwards.
         engine::PointerEvent d = e;
         d.screenPosition = {e.screenPosition.x + 40.0f * static_cast<float>(m.r2 - m.r1),
@@ -174,10 +190,12 @@ bool Play::Apply(const SimMove& m) {
         from->OnDrag(d);
         from->OnEndDrag(d);
     }
-    if (gc_->ControlTouch) return false;  // the touch cell did nothing with it
-    if (!RunToRest(false)) return false;
-    return gc_->m_moveNum != before;
+    if (gc_->ControlTouch) return Outcome::Ignored;  // the touch cell did nothing with it
+    if (!RunToRest(false)) return Outcome::Stuck;
+    return gc_->m_moveNum != before ? Outcome::Accepted : Outcome::Undone;
 }
+
+
 
 std::optional<SimMove> Play::Choose() {
     std::vector<SimMove> moves = PossibleMoves(*gc_);
@@ -228,20 +246,19 @@ PlayResult Play::Run() {
                 }
                 if (!m) break;  // no possible move at rest: the board would have reshuffled, so this is the end
                 phase_ = "move " + std::to_string(result_.movesMade + 1);
-                const size_t problemsBefore = result_.problems.size();
-                if (Apply(*m)) {
+                const Outcome done = Apply(*m);
+                if (done == Outcome::Stuck) break;
+                if (done == Outcome::Accepted) {
                     ++result_.movesMade;
                 } else {
-                    if (result_.problems.size() != problemsBefore) break;  // stuck
                     ++result_.refused;
                     if (m->line == 0) {
                         // A bot's move the board refused is a fault of the move search; stop rather than loop.
-                        Problem("the board refused the bot's move (" + std::to_string(m->r1) + ", " +
-                                std::to_string(m->c1) + ")");
+                        Problem("the board " +
+                                std::string(done == Outcome::Ignored ? "ignored" : "undid") + " the bot's move " +
+                                MoveText(*m));
                         break;
                     }
-                    // A refused listed move leaves the board as it was; let its undo animation finish.
-                    if (!RunToRest(false)) break;
                 }
             }
             result_.won = won();
@@ -377,6 +394,9 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
     engine::Random& rnd = engine::Random::Global();
     const engine::Random saved = rnd;
     rnd.Seed(seed);
+    // Nothing is drawn, so the tweens only need to keep the times of their callbacks.
+    const bool callbacksOnly = engine::Tweens::CallbacksOnly();
+    engine::Tweens::SetCallbacksOnly(!config.tweenValues);
     PlayResult result;
     try {
         result = Play(config, seed).Run();
@@ -388,6 +408,7 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
     engine::Tweens::KillAll();
     own.Reset();
     engine::Scheduler::SetCurrent(&outer);
+    engine::Tweens::SetCallbacksOnly(callbacksOnly);
     rnd = saved;
     return result;
 }
@@ -481,6 +502,9 @@ Json SummaryJson(const SimSummary& s, bool lostSeeds) {
         refused += p.refused;
     }
     j["refused"] = refused;
+    int64_t early = 0;
+    for (const PlayResult& p : s.plays) early += p.earlyRests;
+    j["early_rests"] = early;
     j["events"] = events;
     j["seconds"] = s.wallSeconds;
     Json problems = Json::array();

@@ -48,6 +48,7 @@ struct SimConfig {
     bool checkInvariants = false;  // the board's debug check after every pass, refill, shuffle and rest
     double moveTimeLimit = 300;   // virtual seconds one move may take to come to rest before the play is stuck
     int maxMoves = 1000;          // moves after which a play is cut short (levels with absurd move counts)
+    bool tweenValues = false;     // let tweens set the values they animate (the game's way; slower, same play)
 };
 
 // What one play did.
@@ -57,6 +58,7 @@ struct PlayResult {
     int movesUsed = 0;        // moves the board spent (its own move counter)
     int movesMade = 0;        // moves accepted by the board (swaps and double taps that resolved)
     int refused = 0;          // listed moves the board did not accept
+    int earlyRests = 0;       // moves after which input came back while the turn cycle still had timers pending
     std::array<int, 6> specialsMade{};  // by SpecialType (index 0 unused)
     int64_t events = 0;       // scheduler events run
     double virtualSeconds = 0;  // virtual time the play took

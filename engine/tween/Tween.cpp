@@ -133,6 +133,7 @@ struct Registry {
 };
 
 thread_local bool t_registryGone = false;
+thread_local bool t_callbacksOnly = false;
 
 Registry::~Registry() { t_registryGone = true; }
 
@@ -630,6 +631,8 @@ void Reschedule(Rec* rec) {
     const TweenId id = rec->id;
     for (size_t i = 0; i < rec->events.size(); ++i) {
         const uint32_t idx = static_cast<uint32_t>(i);
+        // Without values only the callbacks and the end keep their times.
+        if (t_callbacksOnly && (rec->events[i].what == What::Enter || rec->events[i].what == What::Exit)) continue;
         TimerId timer = s.AfterMicros(rec->events[i].time - s.Now(), [id, idx] { Fire(id, idx); }, rec);
         if (rec->events[i].what == What::Complete) rec->completeTimer = timer;
     }
@@ -1116,5 +1119,9 @@ bool Tweens::IsTweening(const void* key) {
     if (!key || t_registryGone) return false;
     return Reg().byKey.count(key) != 0;
 }
+
+void Tweens::SetCallbacksOnly(bool on) { t_callbacksOnly = on; }
+
+bool Tweens::CallbacksOnly() { return t_callbacksOnly; }
 
 }  // namespace engine

@@ -183,6 +183,11 @@ public:
     static size_t ActiveCount();
     // Whether a live tween is owned by or targets `targetOrOwner`.
     static bool IsTweening(const void* targetOrOwner);
+    // Tweens made on this thread from now on play only their callbacks (start, inner callbacks, completion) at
+    // their times: the values they would set are never applied, so no event is scheduled for them. The board
+    // simulator plays this way, as fast as it can (the rules never read a tweened value); the game never does.
+    static void SetCallbacksOnly(bool on);
+    static bool CallbacksOnly();
 };
 
 }  // namespace engine
