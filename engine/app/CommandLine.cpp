@@ -1,28 +1,13 @@
 #include "engine/app/CommandLine.h"
 
-#include <charconv>
-#include <cmath>
+#include "engine/util/Parse.h"
 
 namespace engine {
 namespace {
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-    if (s.empty()) return false;
-    const char* end = s.data() + s.size();
-    auto r = std::from_chars(s.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end;
-}
-
-bool ParseSeconds(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out) && out >= 0;
-}
-
 bool ParseSize(const std::string& s, int& w, int& h) {
     size_t x = s.find_first_of("xX");
     if (x == std::string::npos) return false;
-    return ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) && w >= 64 && h >= 64 && w <= 16384 &&
+    return ParseWhole(s.substr(0, x), w) && ParseWhole(s.substr(x + 1), h) && w >= 64 && h >= 64 && w <= 16384 &&
            h <= 16384;
 }
 }  // namespace
@@ -65,14 +50,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& rawArgs, AppO
             o.dataDir = v;
         } else if (f == "--seed") {
             uint64_t s = 0;
-            if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number, got '" + v + "'");
+            if (!value(v) || !ParseWhole(v, s)) return fail("--seed needs a whole number, got '" + v + "'");
             o.seed = s;
         } else if (f == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name");
             o.scene = v;
         } else if (f == "--level") {
             int n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--level needs a level number from 1, got '" + v + "'");
+            if (!value(v) || !ParseWhole(v, n) || n < 1) return fail("--level needs a level number from 1, got '" + v + "'");
             o.level = n;
         } else if (f == "--windowed") {
             if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight))
