@@ -3,9 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace engine {
 namespace {
 SDL_Surface* ToRgba(SDL_Surface* s) {
@@ -16,14 +13,6 @@ SDL_Surface* ToRgba(SDL_Surface* s) {
     return c;
 }
 }  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool IsSvgFile(const std::filesystem::path& file) {
     std::string ext = file.extension().string();

@@ -1,15 +1,12 @@
 #pragma once
 // Reading picture files into SDL surfaces, shared by the renderer and the alpha probe.
 #include <filesystem>
-#include <optional>
 #include <string>
 
 struct SDL_Surface;
 
 namespace engine {
 
-// The whole file as bytes; nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 // Whether a picture file is an SVG (by extension).
 bool IsSvgFile(const std::filesystem::path& file);
 // Rasterises SVG source at a uniform scale fitting (w, h); w = h = 0 gives the natural size. RGBA32 or nullptr.

@@ -11,6 +11,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/PictureFile.h"
 #include "engine/res/Resources.h"
+#include "engine/store/AtomicFile.h"
 #include "engine/util/Log.h"
 
 namespace engine {
@@ -207,7 +208,7 @@ SdlRenderer::PictureEntry& SdlRenderer::Picture(std::string_view key) {
     }
     e.svg = IsSvgFile(*path);
     if (e.svg) {
-        auto bytes = ReadWholeFile(*path);
+        auto bytes = ReadFile(*path);
         if (!bytes) {
             e.missing = true;
             LogError("picture \"" + std::string(key) + "\" could not be read from " + path->string());
@@ -683,7 +684,7 @@ float PictureAlphaProbe(std::string_view key, float u, float v) {
         if (auto path = Resources::PicturePath(key)) {
             SDL_Surface* s = nullptr;
             if (IsSvgFile(*path)) {
-                if (auto bytes = ReadWholeFile(*path)) {
+                if (auto bytes = ReadFile(*path)) {
                     s = RasteriseSvg(*bytes, 0, 0);
                     if (s && (s->w > kMaskSide || s->h > kMaskSide)) {
                         SDL_FreeSurface(s);
