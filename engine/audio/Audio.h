@@ -9,6 +9,7 @@ namespace engine {
 
 class Audio {
 public:
+    // The one mixer of the process.
     static Audio& Instance();
 
     // Opens the audio device; `silent` (headless) skips it. A failure is logged once and leaves audio silent.
@@ -20,7 +21,7 @@ public:
 
     // Plays a sound effect by key ("Audios/swap") at a volume 0..1 times the sound volume.
     void PlaySound(std::string_view key, float volume = 1.0f);
-    // Starts a music track by key, replacing the current one; `loop` repeats it forever.
+    // Starts a music track by key, replacing the current one; `loop` repeats it forever. StopMusic ends it.
     void PlayMusic(std::string_view key, bool loop = true);
     void StopMusic();
     // The music track playing (empty when none).

@@ -24,10 +24,13 @@ public:
 
 class SceneManager {
 public:
+    // The one scene manager of the process.
     static SceneManager& Instance();
+    // Makes a fresh scene of a registered class.
     using Factory = std::function<std::unique_ptr<Scene>()>;
     // Registers a scene class under a name ("Logo", "Start", "Main", "game", "Editer").
     static void Register(const std::string& name, Factory f);
+    // Whether LoadScene would find the name.
     static bool IsRegistered(const std::string& name);
 
     // Queues a change of scene; it happens at the next ApplyPending (between callbacks or frames). Loading the
@@ -38,6 +41,7 @@ public:
     // name is unknown (logged; the current scene stays). The frame loop and the headless runner call it
     // between callbacks.
     bool ApplyPending();
+    // Whether a change of scene waits for ApplyPending (the frame loop does not sleep while one does).
     bool HasPending() const { return !pending_.empty(); }
     // The current scene and its name.
     Scene* Current() const { return current_.get(); }
@@ -48,7 +52,7 @@ public:
     // The canvas: 1280 wide, height 1280 * screenH / screenW, centred on the origin, y up. The current scene's
     // root has the canvas size.
     Vec2 CanvasSize() const { return canvas_; }
-    // The window's size in pixels (sizes of 0 or less are ignored).
+    // The window's size in pixels, which sets the canvas height (sizes of 0 or less are ignored).
     void SetScreenSize(int widthPx, int heightPx);
     Vec2 ScreenSize() const { return screen_; }
     // Screen pixels (y down) to canvas units and back.

@@ -15,13 +15,17 @@ public:
     // Reopens from a given file (tests, and the data folder chosen on the command line).
     void Open(const std::filesystem::path& file);
 
+    // The stored value, or `fallback` when the key is missing or holds another type.
     int GetInt(const std::string& key, int fallback = 0) const;
     float GetFloat(const std::string& key, float fallback = 0.0f) const;
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
+    // Stores a value (replacing one of any type) and writes the file at once.
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
+    // Whether the key holds a value of any type.
     bool HasKey(const std::string& key) const;
+    // Forgets one key, or every key; the file is written at once.
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
