@@ -2,6 +2,8 @@
 
 #include "board/GameControl.h"
 
+// The effect catalogue is in GameActionEffects.cpp.
+
 void GameAction::PlaySound(std::string_view name, float volume) {
     // AudioManger.PlaySound(name, volume) goes here once the audio manager exists.
     if (onSound) onSound(name, volume);
@@ -28,53 +30,4 @@ bool GameAction::CollectTarget(int r, int c, int type) {
 
 void GameAction::DaGouAction(int i) {
     Effect("DaGouAction", 0, 0, i);
-}
-
-void GameAction::BoxAction(int r, int c, int type) {
-    if (type >= 1 && type <= 6) Effect("BoxAction", r, c, type);
-}
-void GameAction::BuildAction(int r, int c) {
-    PlaySound("combine2");
-    Effect("BuildAction", r, c);
-}
-void GameAction::CageAction(int r, int c) {
-    Effect("CageAction", r, c);
-}
-void GameAction::FloorAction(int r, int c) {
-    Effect("FloorAction", r, c);
-}
-void GameAction::OilAction(int r, int c) {
-    Effect("OilAction", r, c);
-}
-void GameAction::OilExtendAction(int r, int c) {
-    Effect("OilExtendAction", r, c);
-}
-void GameAction::ObstacleAction(int r, int c, int type) {
-    Effect("ObstacleAction", r, c, type);
-}
-void GameAction::IceAction(int r, int c) {
-    Effect("IceAction", r, c);
-}
-void GameAction::RubberAction(int r, int c) {
-    Effect("RubberAction", r, c);
-}
-void GameAction::DoFengShanAction(int r, int c) {
-    Effect("DoFengShanAction", r, c);
-}
-void GameAction::ChocolateAction(int r, int c) {
-    Effect("ChocolateAction", r, c);
-}
-void GameAction::GrassAction(int r, int c) {
-    Effect("GrassAction", r, c);
-}
-void GameAction::TimeNumAction(int r, int c) {
-    Effect("TimeNumAction", r, c);
-}
-void GameAction::ToolAction(int r, int c, int index) {
-    Effect("ToolAction", r, c, index);
-}
-
-void GameAction::Effect(std::string_view name, int r, int c, int arg) {
-    // The effect resource is placed under the effect layer here once the effect catalogue exists.
-    if (onEffect) onEffect(name, r, c, arg);
 }

@@ -56,7 +56,29 @@ class GameClear {
     // The fly piece the full energy bar releases.
     void FlyEnergy();
 
-    // ---- combinations (filled by the combination work) ----
-    // Starts the combination of two swapped pieces if they form one (setting m_superTime); false otherwise.
-    bool MatchSuper(BaseBox* /*box1*/, BaseBox* /*box2*/) { return false; }
+    // ---- combinations of two swapped specials ----
+    // Starts the combination of the dragged piece box1 (now in the cell it was dragged onto) and box2 (now in
+    // box1's old cell) if they form one, setting m_superTime; false when they do not.
+    bool MatchSuper(BaseBox* box1, BaseBox* box2);
+    // Two colour pieces: a direct hit on every cell of the board (grass everywhere from a grassed cell).
+    void MatchAll(int r, int c);
+    // Colour + line: the pieces of one colour become row or column clearers and fire one pass each; -1 when
+    // some were found (the combination runs its own passes), else 1 (the first pass comes after 1 s).
+    float MatchColorCol(int r, int c);
+    // Colour + bomb: as MatchColorCol, the pieces become area bombs.
+    float MatchColorArea(int r, int c);
+    // Colour + fly: as MatchColorCol, the pieces become fly pieces.
+    float MatchColorFly(int r, int c);
+    // Two fly pieces: the 3 x 3 square around (r, c) is hit, then three fly pieces leave 0.2 s apart.
+    void FlyFly(int r, int c);
+    // Bomb + line: 0.6 s later three rows and three columns through (r, c) are swept.
+    void MatchBombCol(int r, int c);
+    // Two bombs: the 7 x 7 square around (r, c) without its corners is hit.
+    void MatchBombBomb(int r, int c);
+    // Two line pieces: 0.6 s later the whole row and column through (r, c); bit 0 of `flag` shows the lines.
+    void MatchColRow(int r, int c, int flag);
+
+  private:
+    // The colour + special combinations, told apart by the special the pieces of the colour become.
+    float MatchColorSpecial(int r, int c, int special);
 };
