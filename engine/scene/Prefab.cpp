@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +101,21 @@ struct Fields {
         const json& v = j.at(key);
         if (!v.is_string()) Wrong(key, "a string");
         return v.get<std::string>();
+    }
+    // A string field naming one of `names`; anything else is reported with the list of accepted names.
+    template <class E>
+    E Choice(const char* key, std::initializer_list<std::pair<const char*, E>> names) const {
+        const std::string s = String(key);
+        for (const auto& [name, value] : names)
+            if (s == name) return value;
+        std::string expected;
+        size_t i = 0;
+        for (const auto& entry : names) {
+            if (i > 0) expected += i + 1 == names.size() ? " or " : ", ";
+            expected += std::string("\"") + entry.first + "\"";
+            ++i;
+        }
+        Wrong(key, expected.c_str());
     }
     Vec2 Pair(const char* key) const {
         const json& v = j.at(key);
@@ -350,13 +367,10 @@ private:
         if (f.Has("picture")) p.SetKey(f.String("picture"));
         if (f.Has("fillMethod") || f.Has("fillOrigin")) {
             FillMethod m = p.GetFillMethod();
-            if (f.Has("fillMethod")) {
-                std::string s = f.String("fillMethod");
-                if (s == "horizontal") m = FillMethod::Horizontal;
-                else if (s == "vertical") m = FillMethod::Vertical;
-                else if (s == "radial360") m = FillMethod::Radial360;
-                else f.Wrong("fillMethod", "\"horizontal\", \"vertical\" or \"radial360\"");
-            }
+            if (f.Has("fillMethod"))
+                m = f.Choice<FillMethod>("fillMethod", {{"horizontal", FillMethod::Horizontal},
+                                                        {"vertical", FillMethod::Vertical},
+                                                        {"radial360", FillMethod::Radial360}});
             p.SetFill(m, f.Has("fillOrigin") ? f.Int("fillOrigin") : p.FillOrigin());
         }
         if (f.Has("fillAmount")) p.SetFillAmount(f.Number("fillAmount"));
@@ -377,20 +391,10 @@ private:
         }
         HAlign h = l.GetHAlign();
         VAlign v = l.GetVAlign();
-        if (f.Has("align")) {
-            std::string s = f.String("align");
-            if (s == "left") h = HAlign::Left;
-            else if (s == "center") h = HAlign::Center;
-            else if (s == "right") h = HAlign::Right;
-            else f.Wrong("align", "\"left\", \"center\" or \"right\"");
-        }
-        if (f.Has("valign")) {
-            std::string s = f.String("valign");
-            if (s == "top") v = VAlign::Top;
-            else if (s == "middle") v = VAlign::Middle;
-            else if (s == "bottom") v = VAlign::Bottom;
-            else f.Wrong("valign", "\"top\", \"middle\" or \"bottom\"");
-        }
+        if (f.Has("align"))
+            h = f.Choice<HAlign>("align", {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
+        if (f.Has("valign"))
+            v = f.Choice<VAlign>("valign", {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}});
         l.SetAlignment(h, v);
         if (f.Has("bold")) l.SetBold(f.Bool("bold"));
         if (f.Has("wrap")) l.SetWrap(f.Bool("wrap"));
