@@ -115,26 +115,14 @@ void SaveManager::SetGameProgress(GameProgress data) {
 }
 
 void SaveManager::InitFirstGameData() {
+    // Every other field starts at its declared default: no home progress, no festival, no flags.
     auto d = std::make_unique<SaveData>();
-    GameProgress& g = d->gameProgress;
-    g.currentLevel = g.currentRoom = g.selectLevel = g.selectRoom = 0;
-    g.levelDatas.clear();
-    g.festivalDatas.reset();
-    g.festivalRoom = g.festivalIndex = 0;
     WalletData& w = d->walletData;
     w.energy = 5;
-    w.diamond = 0;
     w.gold = 500;
     w.gameLevel = 1;
     w.toolNums.fill(3);
-    w.removeAds = false;
-    w.festivalGold = 0;
-    SingleData& s = d->singleData;
-    s = SingleData{};
-    s.storySection = 0;
-    s.m3gGuide = 0;
-    s.unlimitTime = 0;
-    s.lastTime = LocalSecondsNow();
+    d->singleData.lastTime = LocalSecondsNow();
     data_ = std::move(d);
 }
 
