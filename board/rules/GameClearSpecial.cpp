@@ -15,7 +15,7 @@
 #include "board/GameControl.h"
 #include "board/GameFinish.h"
 #include "board/GameMatch.h"
-#include "board/rules/Cage.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameClear.h"
 #include "board/rules/GameDoObj.h"
@@ -324,7 +324,6 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
     engine::Scheduler& s = engine::Scheduler::Current();
     const bool inBoard = gc->InBoard(r, c);
     const bool grass = inBoard && gc->GrassBg_Arr[r][c];
-    const engine::Vec2 centre = gc->GetPoint(r, c).xy();
     auto hitAround = [match](int x, int y, int t) {
         match->MatchObstacle2(x + 1, y, t);
         match->MatchObstacle2(x - 1, y, t);
@@ -335,7 +334,7 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
     if (inBoard) {
         if (BaseBox* own = gc->Box_Arr[r][c]) own->SetActive(false);
     }
-    Watched anim(EffectPicture(gc, "m3game/fx/glow", centre));
+    Watched anim(act->ColorAnimation(r, c));
     act->PlaySound("color_begin");
     if (inBoard) gc->Status_Arr[r][c] = GC::_Prepare_To_Clear_;
     hitAround(r, c, type);
@@ -353,7 +352,7 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
             // The piece waits in its cell for the trail; it falls again once the trail has reached it.
             box->m_aim = true;
             Watched piece(box);
-            Watched trail(EffectPicture(gc, "m3game/fx/star", centre));
+            Watched trail(act->ColorTrail(r, c, type));
             const engine::Vec2 dest = gc->GetPoint(x, y).xy();
             const double start = a * 0.06 + 0.1;
             s.After(
@@ -385,11 +384,7 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
     s.After(
         over,
         [gc, act, anim, r, c] {
-            if (auto* p = anim.Get()) {
-                // The colour ball's "over" animation: it swells and fades while the end effect plays.
-                engine::DOScale(p, 1.4f, 0.2);
-                engine::DOFade(p, 0.0f, 0.2);
-            }
+            GameAction::ColorAnimationOver(anim.Get<AutoDestroy>());
             act->ColorEnd(r, c);
             engine::Scheduler::Current().After(
                 0.2,
