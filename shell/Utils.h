@@ -43,7 +43,8 @@ class Utils {
 
     // The fit factor of the current screen (1 up to the 1280 x 720 ratio, below 1 on wider screens).
     static float ScreenFactor();
-    // Fits a popup's panel to the screen: its scale times the factor, then popped in to that scale.
+    // Fits a popup's panel to the screen and pops it in; the pop ends at the factor itself, so a panel laid out
+    // at a scale other than 1 does not keep it.
     static void AdaptPanel(engine::Node* panel);
 
     // Writes the screen as "/Screenshot.png" in the data folder and returns its centred 2 : 1 cut.

@@ -127,6 +127,22 @@ TEST_F(UtilsSceneTest, PopAndHideScaleFollowTheirTimings) {
     EXPECT_TRUE(panel->ActiveSelf()) << "stays, invisible";
 }
 
+TEST_F(UtilsSceneTest, AdaptPanelPopsInToTheScreenFactor) {
+    engine::SceneManager::Instance().SetScreenSize(2340, 1080);
+    const float factor = Utils::ScreenFactor();
+    ASSERT_LT(factor, 0.9f);
+    for (float laidOut : {1.0f, 0.8f}) {
+        auto* panel = canvas_->Add<engine::Node>("bg");
+        panel->SetScale(laidOut);
+        Utils::AdaptPanel(panel);
+        EXPECT_FLOAT_EQ(panel->Scale().x, 0.0f) << "pops from nothing";
+        Run(0.2);
+        EXPECT_NEAR(panel->Scale().x, 1.1f * factor, 1e-5);
+        Run(0.2);
+        EXPECT_NEAR(panel->Scale().x, factor, 1e-5) << "laid out at " << laidOut;
+    }
+}
+
 TEST_F(UtilsSceneTest, FadesStartTransparentWhite) {
     auto* image = canvas_->Add<engine::Picture>("hint");
     image->SetColor(engine::Color{0.2f, 0.3f, 0.4f, 1});
