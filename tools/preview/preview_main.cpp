@@ -3,14 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/render/Fonts.h"
+#include "engine/util/Parse.h"
 
 namespace {
 
@@ -36,49 +38,35 @@ void PrintUsage() {
 bool ParseArgs(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
         if (a == "--help" || a == "-h") {
             PrintUsage();
             std::exit(0);
         } else if (a == "--size") {
-            const char* v = next();
-            if (!v) return false;
-            if (std::sscanf(v, "%dx%d", &o.cellW, &o.cellH) != 2) o.cellH = o.cellW = std::atoi(v);
+            const std::string v = next();
+            const size_t x = v.find('x');
+            if (x == std::string::npos) {
+                if (!engine::ParseWhole(v, o.cellW)) return false;
+                o.cellH = o.cellW;
+            } else if (!engine::ParseWhole(v.substr(0, x), o.cellW) || !engine::ParseWhole(v.substr(x + 1), o.cellH)) {
+                return false;
+            }
         } else if (a == "--cols") {
-            const char* v = next();
-            if (!v) return false;
-            o.columns = std::max(1, std::atoi(v));
+            if (!engine::ParseWhole(next(), o.columns) || o.columns < 1) return false;
         } else if (a == "--bg") {
-            const char* v = next();
-            if (!v) return false;
-            o.background = static_cast<Uint32>(std::strtoul(v, nullptr, 16));
+            const std::string v = next();
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.background, 16);
+            if (v.size() != 6 || r.ec != std::errc() || r.ptr != v.data() + v.size()) return false;
         } else if (a == "--no-labels") {
             o.labels = false;
         } else if (a == "-o") {
-            const char* v = next();
-            if (!v) return false;
-            o.output = v;
+            o.output = next();
+            if (o.output.empty()) return false;
         } else {
             o.files.push_back(a);
         }
     }
     return !o.files.empty() && o.cellW > 0 && o.cellH > 0;
-}
-
-// The file of a family through fontconfig; empty when fontconfig returned some other family.
-std::string FindFont(const char* family) {
-    std::string path;
-    FcInit();
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pat);
-    return path;
 }
 
 std::string BaseName(const std::string& p) {
@@ -102,8 +90,8 @@ int main(int argc, char** argv) {
     }
     TTF_Font* font = nullptr;
     if (o.labels) {
-        std::string f = FindFont("DejaVu Sans:style=Book");
-        if (!f.empty()) font = TTF_OpenFont(f.c_str(), 10);
+        if (auto face = engine::FindFontFamily("DejaVu Sans", false))
+            font = TTF_OpenFontIndex(face->file.c_str(), 10, face->index);
         if (!font) o.labels = false;
     }
     const int labelH = o.labels ? 14 : 0;
