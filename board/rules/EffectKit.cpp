@@ -61,12 +61,13 @@ engine::Picture* Spray::Emit(const std::string& key, engine::Color tint, engine:
 
 void Spray::Apply(float t) {
     t_ = t;
+    const float tail = fadeTail > 0 && t > 1 - fadeTail ? (1 - t) / fadeTail : 1;
     for (const Particle& p : parts_) {
         p.pic->SetPosition(p.from + (p.to - p.from) * t);
         p.pic->SetScale(Lerp(p.s0, p.s1, t));
         p.pic->SetRotation(Lerp(p.rot0, p.rot1, t));
         engine::Color c = p.tint;
-        c.a *= Lerp(p.a0, p.a1, t);
+        c.a *= Lerp(p.a0, p.a1, t) * tail;
         p.pic->SetColor(c);
     }
 }
@@ -104,6 +105,8 @@ Spray* Gather(engine::Node* parent, const std::string& key, const std::vector<en
             tints.empty() ? engine::Color{} : tints[static_cast<size_t>(i) % tints.size()];
         s->Emit(key, tint, OnCircle(r0, deg), OnCircle(r1, deg + 90), s0, s1, 0.3f, 1, 0, 180);
     }
+    // Drawn in and gone: whatever follows at the centre (a flash) takes over from them.
+    s->fadeTail = 0.25f;
     s->Play(seconds, delay, engine::Ease::InQuad);
     return s;
 }

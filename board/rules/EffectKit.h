@@ -59,6 +59,9 @@ class Spray : public engine::Node {
     void Apply(float t);
     // Progress of the spray (0 until it starts, 1 once it ended).
     float Progress() const { return t_; }
+    // The last part of the spray (0..1 of its time) over which every particle fades out whatever its own
+    // alpha says; 0 leaves the particles' alphas alone.
+    float fadeTail = 0;
 
   private:
     struct Particle {

@@ -26,6 +26,7 @@ constexpr float kCell = 80;
 // Tints of the white particles for what is not a piece colour.
 const Color kWhite{1, 1, 1, 1};
 const Color kGold = Color::Hex(0xFFE066);
+const Color kBeam = Color::Hex(0xFFB020);
 const Color kFire = Color::Hex(0xFF9A3C);
 const Color kSmoke = Color::Hex(0xEDE4D6);
 const Color kSand = Color::Hex(0xE8D3A0);
@@ -44,13 +45,14 @@ std::vector<Color> One(Color c) {
 }
 
 // The two beams of a line sweep running out from the cell to the board's edges, `back` and `forward` units
-// away along the effect's own x axis, with a star at each head.
+// away along the effect's own x axis (their heads stop just inside the edge), with a star at each head.
 void LineBeams(engine::Node* e, float back, float forward, double seconds) {
     auto* s = e->Add<fx::Spray>("beams");
-    s->Emit("m3game/fx/beam", kGold, {0, 0}, {forward, 0}, 1.0f, 1.3f, 1, 0.2f);
-    s->Emit("m3game/fx/beam", kGold, {0, 0}, {-back, 0}, 1.0f, 1.3f, 1, 0.2f, 180, 180);
-    s->Emit("m3game/fx/star", kWhite, {0, 0}, {forward, 0}, 1.0f, 0.6f, 1, 0.3f, 0, 360);
-    s->Emit("m3game/fx/star", kWhite, {0, 0}, {-back, 0}, 1.0f, 0.6f, 1, 0.3f, 0, -360);
+    const float f = std::max(forward - 60, 0.0f), b = std::max(back - 60, 0.0f);
+    s->Emit("m3game/fx/beam", kBeam, {0, 0}, {f, 0}, 1.0f, 1.3f, 1, 0.2f);
+    s->Emit("m3game/fx/beam", kBeam, {0, 0}, {-b, 0}, 1.0f, 1.3f, 1, 0.2f, 180, 180);
+    s->Emit("m3game/fx/star", kWhite, {0, 0}, {f + 40, 0}, 1.0f, 0.6f, 1, 0.3f, 0, 360);
+    s->Emit("m3game/fx/star", kWhite, {0, 0}, {-b - 40, 0}, 1.0f, 0.6f, 1, 0.3f, 0, -360);
     s->Play(seconds, 0, engine::Ease::OutSine);
 }
 
@@ -114,6 +116,7 @@ void GameAction::BringAction(int r, int c) {
     e->SetName("m3game/effect/effects/transfer");
     auto* ring = e->Add<fx::Spray>("ring");
     ring->Emit("m3game/fx/ring", kGold, {0, 0}, {0, 0}, 1.8f, 0.5f, 0.2f, 1);
+    ring->fadeTail = 0.3f;
     ring->Play(0.35, 0, engine::Ease::InQuad);
     Flash(e, "m3game/fx/glow", kWhite, 0.6f, 1.8f, 0.35, 0.35);
     Rise(e, "m3game/fx/star", One(kGold), 4, 60, 0.7f, 0.3f, 0.6, 0.35);
@@ -323,7 +326,8 @@ void GameAction::ToolAction(int r, int c, int index) {
         e->SetName("m3game/effect/tool/hammer");
         // The hammer swings down onto the cell from above right, and the cell flashes where it strikes.
         auto* swing = e->Add<fx::Spray>("swing");
-        swing->Emit("m3game/fx/hammer", kWhite, {34, 40}, {12, 14}, 1.2f, 1.0f, 1, 0.6f, 55, -25);
+        swing->Emit("m3game/fx/hammer", kWhite, {34, 40}, {12, 14}, 1.2f, 1.0f, 1, 1, 55, -25);
+        swing->fadeTail = 0.3f;
         swing->Play(0.25, 0, engine::Ease::InQuad);
         Flash(e, "m3game/fx/ring", kGold, 0.5f, 1.6f, 0.3, 0.25);
         Burst(e, "m3game/fx/star", One(kGold), 5, 10, 56, 0.9f, 0.4f, 0.4, 0.25, 18);
@@ -335,10 +339,10 @@ void GameAction::ToolAction(int r, int c, int index) {
         auto* s = e->Add<fx::Spray>("beams");
         const float right = (gc->Row_InMap - r - 0.5f) * kCell, left = (r + 0.5f) * kCell;
         const float up = (gc->Col_InMap - c - 0.5f) * kCell, down = (c + 0.5f) * kCell;
-        s->Emit("m3game/fx/beam", kGold, {0, 0}, {right, 0}, 0.8f, 1.4f, 1, 0);
-        s->Emit("m3game/fx/beam", kGold, {0, 0}, {-left, 0}, 0.8f, 1.4f, 1, 0, 180, 180);
-        s->Emit("m3game/fx/beam", kGold, {0, 0}, {0, up}, 0.8f, 1.4f, 1, 0, 90, 90);
-        s->Emit("m3game/fx/beam", kGold, {0, 0}, {0, -down}, 0.8f, 1.4f, 1, 0, -90, -90);
+        s->Emit("m3game/fx/beam", kBeam, {0, 0}, {right, 0}, 0.8f, 1.4f, 1, 0);
+        s->Emit("m3game/fx/beam", kBeam, {0, 0}, {-left, 0}, 0.8f, 1.4f, 1, 0, 180, 180);
+        s->Emit("m3game/fx/beam", kBeam, {0, 0}, {0, up}, 0.8f, 1.4f, 1, 0, 90, 90);
+        s->Emit("m3game/fx/beam", kBeam, {0, 0}, {0, -down}, 0.8f, 1.4f, 1, 0, -90, -90);
         s->Play(0.7, 0.15, engine::Ease::OutSine);
         e->Start();
     } else {
@@ -385,7 +389,7 @@ void GameAction::BombAction(int r, int c) {
     e->SetName("m3game/effect/bomb/zhadna");
     Flash(e, "m3game/fx/glow", kFire, 0.6f, 3.4f, 0.35);
     // The ring reaches the blast's edge, two cells out.
-    Flash(e, "m3game/fx/ring", kGold, 0.4f, 5.0f, 0.45);
+    Flash(e, "m3game/fx/ring", kFire, 0.4f, 5.0f, 0.45);
     Burst(e, "m3game/fx/smoke", One(kSmoke), 5, 20, 130, 0.8f, 1.5f, 0.8, 0, 36);
     Burst(e, "m3game/fx/spark", One(kGold), 5, 10, 180, 1.0f, 0.5f, 0.5);
     e->Start();
@@ -467,6 +471,7 @@ void GameAction::DbColorAction(int r, int c) {
     Gather(e, "m3game/fx/dot", fx::Rainbow(), 6, 70, 4, 1.4f, 0.8f, 0.6);
     auto* ball = e->Add<fx::Spray>("ball");
     ball->Emit("m3game/fx/glow", kWhite, {0, 0}, {0, 0}, 0.4f, 1.8f, 0.5f, 1);
+    ball->fadeTail = 0.15f;
     ball->Play(0.6, 0, engine::Ease::InQuad);
     Flash(e, "m3game/fx/glow", kWhite, 1.8f, 2.6f, 0.4, 0.6);
     e->Start();
@@ -495,6 +500,7 @@ void GameAction::DbBombAction(int r, int c) {
     auto* pair = e->Add<fx::Spray>("bombs");
     pair->Emit("m3game/fx/glow", kFire, {-40, 0}, {0, 0}, 0.8f, 1.4f, 1, 1);
     pair->Emit("m3game/fx/glow", kFire, {40, 0}, {0, 0}, 0.8f, 1.4f, 1, 1);
+    pair->fadeTail = 0.15f;
     pair->Play(0.6, 0, engine::Ease::InBack);
     Gather(e, "m3game/fx/spark", One(kGold), 4, 60, 8, 0.8f, 1.0f, 0.6, 0, 45);
     Flash(e, "m3game/fx/glow", kGold, 1.4f, 2.0f, 0.3, 0.6);
@@ -507,7 +513,7 @@ void GameAction::DbBombAction(int r, int c) {
             blast->SetName("m3game/effect/bomb/dbzha");
             Flash(blast, "m3game/fx/glow", kFire, 1.0f, 6.0f, 0.45);
             // The ring reaches the edge of the double blast, three cells out.
-            Flash(blast, "m3game/fx/ring", kGold, 0.5f, 7.5f, 0.55);
+            Flash(blast, "m3game/fx/ring", kFire, 0.5f, 7.5f, 0.55);
             Burst(blast, "m3game/fx/smoke", One(kSmoke), 8, 40, 250, 1.0f, 2.0f, 0.9, 0, 22);
             Burst(blast, "m3game/fx/spark", One(kGold), 6, 20, 280, 1.2f, 0.6f, 0.6);
             blast->Start();
@@ -522,6 +528,7 @@ void GameAction::BombColAction(int r, int c) {
     // The bomb charges the rocket: a glow swells until the cross goes off 0.6 s later.
     auto* core = e->Add<fx::Spray>("core");
     core->Emit("m3game/fx/glow", kFire, {0, 0}, {0, 0}, 0.4f, 2.0f, 0.6f, 1);
+    core->fadeTail = 0.15f;
     core->Play(0.6, 0, engine::Ease::InQuad);
     Gather(e, "m3game/fx/spark", One(kGold), 4, 70, 6, 0.8f, 1.0f, 0.6);
     Flash(e, "m3game/fx/ring", kGold, 1.0f, 3.0f, 0.35, 0.6);
@@ -535,8 +542,9 @@ void GameAction::ColColAction(int r, int c) {
     e->animation = "doubleRocket";
     // The two rockets cross and light up before the row and the column go 0.6 s later.
     auto* cross = e->Add<fx::Spray>("cross");
-    cross->Emit("m3game/fx/beam", kGold, {0, 0}, {0, 0}, 0.2f, 1.0f, 0.5f, 1);
-    cross->Emit("m3game/fx/beam", kGold, {0, 0}, {0, 0}, 0.2f, 1.0f, 0.5f, 1, 90, 90);
+    cross->Emit("m3game/fx/beam", kBeam, {0, 0}, {0, 0}, 0.2f, 1.0f, 0.5f, 1);
+    cross->Emit("m3game/fx/beam", kBeam, {0, 0}, {0, 0}, 0.2f, 1.0f, 0.5f, 1, 90, 90);
+    cross->fadeTail = 0.15f;
     cross->Play(0.6, 0, engine::Ease::OutBack);
     Flash(e, "m3game/fx/glow", kWhite, 0.6f, 2.2f, 0.35, 0.6);
     e->Start();
@@ -576,11 +584,17 @@ AutoDestroy* GameAction::ColorTrail(int r, int c, int type) {
     e->SetName("m3game/effect/colorLine/trail");
     auto* glow = e->Add<engine::Picture>("", "m3game/fx/glow");
     glow->SetNativeSize();
-    glow->SetScale(0.6f);
+    glow->SetScale(0.9f);
     glow->SetColor(fx::PieceColor(type));
     auto* star = e->Add<engine::Picture>("", "m3game/fx/star");
     star->SetNativeSize();
-    star->SetColor(fx::PieceColor(type));
+    star->SetScale(1.3f);
+    auto* core = e->Add<engine::Picture>("", "m3game/fx/star");
+    core->SetNativeSize();
+    core->SetScale(0.8f);
+    core->SetColor(fx::PieceColor(type));
+    // The star turns as it flies (an endless loop schedules nothing).
+    engine::DORotateBy(star, 360, 0.8).SetEase(engine::Ease::Linear).SetLoops(-1);
     e->Start();
     return e;
 }

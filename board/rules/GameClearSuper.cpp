@@ -184,11 +184,16 @@ float GameClear::MatchColorSpecial(int r, int c, int special) {
         const double arrive = leave + 0.4;  // i x 0.06 + 0.5: the piece turns special
         const double gone = arrive + 0.5;
         const double fire = gone + i * 0.06 + 0.5;  // i x 0.12 + 1.5: its own pass
+        // The trail waits out of sight until its turn to leave.
+        if (auto* p = trail.Get()) p->SetActive(false);
         s.After(
             leave,
             [act, trail, dest] {
                 act->PlaySound("color_line");
-                if (auto* p = trail.Get()) engine::DOLocalMove(p, dest, 0.4);
+                if (auto* p = trail.Get()) {
+                    p->SetActive(true);
+                    engine::DOLocalMove(p, dest, 0.4);
+                }
             },
             gc);
         s.After(
