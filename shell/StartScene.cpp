@@ -1,5 +1,6 @@
 #include "shell/StartScene.h"
 
+#include "engine/app/App.h"
 #include "engine/scene/ScreenFit.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
@@ -68,7 +69,7 @@ void StartScene::OnBackKey() {
     // Back twice within a second quits.
     const double now = engine::Scheduler::Current().NowSeconds();
     if (now - lastBack_ <= 1.0) {
-        engine::SceneManager::Instance().LoadScene("");
+        if (engine::App* app = engine::App::Current()) app->Quit(0);
         return;
     }
     lastBack_ = now;

@@ -12,13 +12,16 @@ class Node;
 class StartScene : public engine::Scene {
 public:
     StartScene() : Scene("Start") {}
+    // Builds the title and starts the logo's drop.
     void Start() override;
+    // Back twice within a second quits the app; once does nothing.
     void OnBackKey() override;
 
+    // The title's parts (the play button is inside its own group).
     engine::Node* obj_bg = nullptr;
     engine::Picture* obj_Logo = nullptr;
     engine::Button* btn_Play = nullptr;
-    bool isTouch = false;
+    bool isTouch = false;  // play was pressed; later presses are ignored
 
     // Where play leads: "Main" once it exists, else the board.
     static std::string PlayTarget();
