@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         double seconds = 0;
         uint64_t seed = config.seed;
         const int perRound = std::max(config.plays, config.jobs);
-        while (moves < soakMoves && problems == 0) {
+        while (moves < soakMoves) {
             for (size_t k = 0; k < configs.size() && moves < soakMoves; ++k) {
                 configs[k].seed = seed;
                 configs[k].plays = perRound;

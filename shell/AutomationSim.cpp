@@ -89,6 +89,7 @@ private:
     Layer<Board*> touch_{};
     std::string phase_ = "start";  // for problem reports: "start" or "move N"
     std::vector<Noted> seeds_;     // pieces seeding a special that has not formed yet
+    std::array<int, 3> steps_{};   // passes, refills and shuffles since the current move began
     std::unordered_map<const BaseBox*, std::weak_ptr<const bool>> counted_;  // specials already counted
 };
 
@@ -127,6 +128,9 @@ void Play::CountFormed() {
 
 void Play::OnStep(std::string_view step) {
     CountFormed();
+    if (step == "pass") ++steps_[0];
+    else if (step == "refill") ++steps_[1];
+    else if (step == "shuffle") ++steps_[2];
     if (step == "pass") NoteSeeds();
     if (!config_.checkInvariants) return;
     for (const std::string& broken : CheckInvariants(*gc_)) Problem("after " + std::string(step) + ": " + broken);
@@ -136,6 +140,7 @@ bool Play::RunToRest(bool levelStart) {
     engine::Scheduler& s = engine::Scheduler::Current();
     const engine::Micros limit = s.Now() + engine::ToMicros(config_.moveTimeLimit);
     bool early = false;
+    steps_ = {};
     for (;;) {
         if (gc_->ControlTouch) {
             // At rest the turn cycle has nothing left on its own timers; input switched on before that is counted,
@@ -151,12 +156,18 @@ bool Play::RunToRest(bool levelStart) {
                 gc_->ControlTouch = true;
                 return true;
             }
-            Problem("the board does not take input and nothing is pending (it is stuck)");
+            const GameControl& g = *gc_;
+            std::ostringstream m;
+            m << "the board does not take input and nothing is pending (it is stuck: fillDownEnd " << g.fillDownEnd
+              << ", fillWaiting " << g.fillWaiting << ", doingColor " << g.doingColor << ", m_flyCount "
+              << g.m_flyCount << ", m_energyFull " << g.m_energyFull << ")";
+            Problem(m.str());
             return false;
         }
         if (s.Now() > limit) {
             std::ostringstream m;
-            m << "the board did not come to rest within " << config_.moveTimeLimit << " s of virtual time";
+            m << "the board did not come to rest within " << config_.moveTimeLimit << " s of virtual time ("
+              << steps_[0] << " passes, " << steps_[1] << " refills, " << steps_[2] << " shuffles)";
             Problem(m.str());
             return false;
         }
