@@ -21,7 +21,14 @@ void SceneManager::Register(const std::string& name, Factory f) { Registry()[nam
 
 bool SceneManager::IsRegistered(const std::string& name) { return Registry().count(name) != 0; }
 
-void SceneManager::LoadScene(const std::string& name) { pending_ = name; }
+void SceneManager::LoadScene(const std::string& name) {
+    // An empty name would read as "nothing queued" and silently drop a change already waiting.
+    if (name.empty()) {
+        LogError("cannot load a scene without a name");
+        return;
+    }
+    pending_ = name;
+}
 
 bool SceneManager::ApplyPending() {
     Node::FlushDestroyed();

@@ -34,7 +34,7 @@ public:
     static bool IsRegistered(const std::string& name);
 
     // Queues a change of scene; it happens at the next ApplyPending (between callbacks or frames). Loading the
-    // current scene's name starts it afresh.
+    // current scene's name starts it afresh; an empty name is refused (logged) and leaves any queued change.
     void LoadScene(const std::string& name);
     // Frees nodes destroyed since the last call, then applies a queued change: the old scene's tree is destroyed
     // (OnDestroy, timers and tweens cancelled) before the new one is made and started. Returns false when the

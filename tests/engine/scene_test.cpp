@@ -576,6 +576,15 @@ TEST_F(SceneTest, SceneChangesAreQueuedAndLeavingEndsTheScenesObjects) {
     EXPECT_EQ(sm.CurrentName(), "SceneTestFirst") << "an unknown name keeps the current scene";
     EXPECT_FALSE(sm.HasPending());
 
+    sm.LoadScene("SceneTestSecond");
+    SetLogQuiet(true);
+    sm.LoadScene("");
+    SetLogQuiet(false);
+    EXPECT_TRUE(sm.HasPending()) << "an empty name does not cancel the change already queued";
+    EXPECT_TRUE(sm.ApplyPending());
+    EXPECT_EQ(sm.CurrentName(), "SceneTestSecond");
+    EXPECT_TRUE(sm.ApplyPending());  // the change its Start queued
+
     sm.Clear();
     EXPECT_EQ(sm.Current(), nullptr);
     EXPECT_EQ(g_sceneLog.lines.back(), "leaf destroyed");
