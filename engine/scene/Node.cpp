@@ -196,12 +196,10 @@ Affine Node::LocalTransform() const {
     Vec2 anchorPoint{0, 0};
     if (parent_) {
         Rect pr = parent_->LocalRect();
-        Vec2 s = Size();
         // The anchor reference point: where the pivot would sit with a zero position.
         float ax = anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x;
         float ay = anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y;
         anchorPoint = {pr.x + pr.w * ax, pr.y + pr.h * ay};
-        (void)s;
     }
     Vec2 t = anchorPoint + position_;
     return Affine::Translate(t) * Affine::Rotate(rotation_) * Affine::Scale(scale_);
