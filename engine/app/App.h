@@ -61,8 +61,10 @@ public:
     int Run();
     // Ends the loop after the current callback.
     void Quit(int exitCode = 0);
+    // Whether Quit was called and the loop is about to end.
     bool Quitting() const { return quit_; }
 
+    // The command line this run was started with; Headless is its --headless.
     const AppOptions& Options() const { return options_; }
     bool Headless() const { return options_.headless; }
     // Pointer dispatch into the current scene (the mouse feeds it; automation injects events there too).
@@ -106,8 +108,8 @@ private:
     int exitCode_ = 0;
     int holds_ = 0;
     bool videoStarted_ = false;
-    bool dirty_ = true;
-    int windowedW_ = 0, windowedH_ = 0;  // the window's size before F11 made it full screen  // the window needs drawing even though nothing animates
+    bool dirty_ = true;                  // the window needs drawing even though nothing animates
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before F11 made it full screen
 };
 
 // The whole program: parses the command line (printing --help or an error), then runs the app. For main().

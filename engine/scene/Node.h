@@ -57,10 +57,12 @@ public:
     std::unique_ptr<Node> Detach();
     // Finds a descendant by a path of names ("bg/play"); nullptr when absent.
     Node* Find(std::string_view path) const;
+    // Find, as a T; nullptr when absent or of another type.
     template <class T>
     T* FindAs(std::string_view path) const {
         return dynamic_cast<T*>(Find(path));
     }
+    // Place among the siblings, 0 first (drawn first, so under the others); the setters reorder.
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -95,12 +97,15 @@ public:
     // Degrees, counter-clockwise.
     float Rotation() const { return rotation_; }
     void SetRotation(float deg) { rotation_ = deg; }
+    // The point of the rectangle that Position places (from the anchors) and that rotation and scale turn about;
+    // 0..1 per axis.
     Vec2 Pivot() const { return pivot_; }
     void SetPivot(Vec2 p) { pivot_ = p; }
     // The size on top of the anchors' stretch (the whole size when both anchors are equal).
     Vec2 SizeDelta() const { return size_; }
     void SetSize(Vec2 s) { size_ = s; }
     void SetSize(float w, float h) { size_ = {w, h}; }
+    // Corners in the parent's rectangle (0..1) that this rectangle's corners follow.
     Vec2 AnchorMin() const { return anchorMin_; }
     Vec2 AnchorMax() const { return anchorMax_; }
     void SetAnchors(Vec2 mn, Vec2 mx) {
