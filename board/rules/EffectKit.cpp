@@ -1,5 +1,6 @@
 #include "board/rules/EffectKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/Widgets.h"
@@ -13,6 +14,22 @@ void AutoDestroy::Start() {
     if (time > 0)
         engine::Scheduler::Current().After(
             time, [this] { Destroy(); }, this);
+    float end = 0;
+    for (const auto& ch : Children())
+        if (auto* s = dynamic_cast<fx::Spray*>(ch.get())) {
+            sprays_.push_back(s);
+            end = std::max(end, s->End());
+        }
+    Sample(0);
+    if (end <= 0) return;
+    // One tween plays every spray: a headless run only sees its start and its end, a window every frame.
+    engine::DOTo([this] { return clock_; }, [this](float t) { Sample(t); }, end, end, this)
+        .SetEase(engine::Ease::Linear);
+}
+
+void AutoDestroy::Sample(float t) {
+    clock_ = t;
+    for (fx::Spray* s : sprays_) s->SampleAt(t);
 }
 
 namespace fx {
@@ -73,12 +90,18 @@ void Spray::Apply(float t) {
 }
 
 void Spray::Play(double seconds, double delay, engine::Ease ease) {
-    Apply(0);
-    if (delay > 0) SetActive(false);
-    engine::DOTo([this] { return t_; }, [this](float v) { Apply(v); }, 1.0f, seconds, this)
-        .SetEase(ease)
-        .SetDelay(delay)
-        .OnStart([this] { SetActive(true); });
+    seconds_ = seconds;
+    delay_ = delay;
+    ease_ = ease;
+    SampleAt(0);
+}
+
+void Spray::SampleAt(float t) {
+    const bool started = t >= delay_;
+    SetActive(started || delay_ <= 0);
+    const double local = seconds_ > 0 ? (t - delay_) / seconds_ : 1;
+    const float linear = static_cast<float>(std::clamp(local, 0.0, 1.0));
+    Apply(engine::EaseValue(ease_, linear));
 }
 
 Spray* Burst(engine::Node* parent, const std::string& key, const std::vector<engine::Color>& tints, int count,

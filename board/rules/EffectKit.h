@@ -17,8 +17,14 @@ namespace engine {
 class Picture;
 }
 
+namespace fx {
+class Spray;
+}
+
 // A transient effect of the board: a few pictures under one node that destroys itself `time` seconds after
-// Start() (never by itself while `time` <= 0; such an effect is removed by whoever made it).
+// Start() (never by itself while `time` <= 0; such an effect is removed by whoever made it). Its sprays play
+// from Start() on, all driven by one tween of the effect's own, so an effect costs the scheduler the same
+// handful of events however many sprays it has.
 class AutoDestroy : public engine::Node {
   public:
     explicit AutoDestroy(std::string name = "", float lifetime = -1)
@@ -27,13 +33,17 @@ class AutoDestroy : public engine::Node {
     float time = -1;        // seconds from Start() to the effect's removal; -1 keeps it until removed
     std::string animation;  // the named animation the effect plays ("doubleColor"), empty for its only one
 
-    // Starts the lifetime (once; later calls change nothing).
+    // Starts the lifetime and the sprays made so far (once; later calls change nothing).
     void Start();
     // Whether Start() ran.
     bool Started() const { return started_; }
 
   private:
+    // Shows every spray as it is `t` seconds after the start.
+    void Sample(float t);
     bool started_ = false;
+    float clock_ = 0;                 // seconds since the start, as last shown
+    std::vector<fx::Spray*> sprays_;  // the sprays the driver plays
 };
 
 namespace fx {
@@ -44,7 +54,7 @@ engine::Color PieceColor(int type);
 // Every colour of the six pieces, in type order (rainbow effects).
 const std::vector<engine::Color>& Rainbow();
 
-// A handful of pictures that move, scale, turn and fade together under one tween.
+// A handful of pictures that move, scale, turn and fade together, played by the effect it belongs to.
 class Spray : public engine::Node {
   public:
     explicit Spray(std::string name = "spray") : engine::Node(std::move(name)) {}
@@ -53,12 +63,14 @@ class Spray : public engine::Node {
     // alpha a0 to a1, rotation rot0 to rot1 degrees.
     engine::Picture* Emit(const std::string& key, engine::Color tint, engine::Vec2 from, engine::Vec2 to,
                           float s0, float s1, float a0 = 1, float a1 = 0, float rot0 = 0, float rot1 = 0);
-    // Plays the spray over `seconds`, `delay` seconds from now (hidden until then).
+    // Plays the spray over `seconds`, `delay` seconds after its effect starts (hidden until then).
     void Play(double seconds, double delay = 0, engine::Ease ease = engine::Ease::OutQuad);
+    // Shows the spray as it is `t` seconds after its effect started.
+    void SampleAt(float t);
+    // When the spray has finished, in seconds after its effect started.
+    float End() const { return static_cast<float>(delay_ + seconds_); }
     // Sets every particle to its look at progress t (0 start, 1 end).
     void Apply(float t);
-    // Progress of the spray (0 until it starts, 1 once it ended).
-    float Progress() const { return t_; }
     // The last part of the spray (0..1 of its time) over which every particle fades out whatever its own
     // alpha says; 0 leaves the particles' alphas alone.
     float fadeTail = 0;
@@ -72,6 +84,8 @@ class Spray : public engine::Node {
     };
     std::vector<Particle> parts_;
     float t_ = 0;
+    double seconds_ = 0, delay_ = 0;
+    engine::Ease ease_ = engine::Ease::OutQuad;
 };
 
 // `count` particles thrown out from the centre, evenly round (turned by `phase` degrees), from radius r0 to
