@@ -29,6 +29,7 @@ const char* kUsage =
     "  --script FILE          moves played first: lines 'swap R1 C1 R2 C2' and 'tap R C'\n"
     "  --check-invariants     the board's debug check after every pass, refill, shuffle and rest\n"
     "  --max-moves N          cut a play short after N moves (default 1000)\n"
+    "  --tween-values         let tweens set what they animate, as the game does (slower; the same plays)\n"
     "  --json                 print one JSON object instead of the text summary\n"
     "  --print-lost-seeds     list the seed of every play that was not won\n"
     "  --soak                 play every shipped level in turn, invariants checked, until --soak-moves moves\n"
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
         } else if (f == "--max-moves") {
             if (!value(v) || !Number(v, config.maxMoves) || config.maxMoves < 1)
                 return Usage("--max-moves needs a number from 1, got '" + v + "'");
+        } else if (f == "--tween-values") {
+            config.tweenValues = true;
         } else if (f == "--json") {
             json = true;
         } else if (f == "--print-lost-seeds") {

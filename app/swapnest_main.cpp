@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
     config.gameFlagHelp = AutomationFlags::Help();
     config.beforeStart = [&automation](const engine::AppOptions& options) { return automation.BeforeStart(options); };
     config.onStart = [&automation](engine::App& app) { automation.OnStart(app); };
-    return engine::RunApp(argc, argv, config);
+    return automation.ExitCode(engine::RunApp(argc, argv, config));
 }

@@ -470,6 +470,7 @@ void ScriptRunner::RunNext() {
         if (!done_) Finish(0);
         return;
     }
+    currentLine_ = cmd.line;
     if (Run(cmd) && !done_ && cmd.name != "wait" && cmd.name != "settle" && cmd.name != "level") ScheduleNext();
 }
 
@@ -862,10 +863,20 @@ std::optional<int> AutomationFlags::BeforeStart(const engine::AppOptions&) {
         file_ = std::move(f);
         runner_ = std::make_unique<ScriptRunner>(*script_, *file_, true, std::cout, std::cerr);
     }
-    if (!runner_->Load()) return 1;
+    if (!runner_->Load()) {
+        runner_.reset();
+        return 1;
+    }
     return std::nullopt;
 }
 
 void AutomationFlags::OnStart(engine::App& app) {
     if (runner_) runner_->Start(app);
+}
+
+int AutomationFlags::ExitCode(int appCode) const {
+    if (!runner_ || runner_->Done()) return appCode;
+    std::cerr << "swapnest: the game stopped before the script ended (at line " << runner_->CurrentLine() << " of "
+              << *script_ << ")\n";
+    return appCode != 0 ? appCode : 1;
 }

@@ -67,6 +67,8 @@ public:
     // Whether the script has ended (finished or failed) and with which exit code.
     bool Done() const { return done_; }
     int ExitCode() const { return exitCode_; }
+    // The line of the command running or waiting now (0 before the first).
+    int CurrentLine() const { return currentLine_; }
 
     // Longest virtual time `settle` waits when the script gives none.
     static constexpr double kDefaultSettleLimit = 120;
@@ -99,6 +101,7 @@ private:
     std::vector<ScriptCommand> commands_;  // read ahead
     size_t nextIndex_ = 0;
     int lineNo_ = 0;  // last line read when reading line by line
+    int currentLine_ = 0;
     engine::App* app_ = nullptr;
     bool held_ = false;
     bool done_ = false;
@@ -131,6 +134,9 @@ public:
     std::optional<int> BeforeStart(const engine::AppOptions& options);
     // Starts the script once the app is set up.
     void OnStart(engine::App& app);
+    // The program's exit code: the app's, or 1 when the app stopped (--run-for, a screenshot) before the script
+    // had run to its end.
+    int ExitCode(int appCode) const;
 
 private:
     std::optional<std::string> script_;

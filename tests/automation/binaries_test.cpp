@@ -68,6 +68,15 @@ TEST_F(Binaries, ScriptFromAFile) {
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "quit ends the script: one state line";
 }
 
+TEST_F(Binaries, AppStoppingBeforeTheScriptEndsIsAFailure) {
+    Write("long.txt", "wait 2\nstate\nwait 10\nstate\n");
+    const Ran r = Run("swapnest", Game() + "--run-for 5 --script long.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the game stopped before the script ended (at line 3 of long.txt)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "the first state only";
+}
+
 TEST_F(Binaries, ScriptFromStandardInputReadsLineByLine) {
     // The second command runs before the bad third line is read, and the bad line still stops the run.
     const Ran r = Run("swapnest", Game() + "--script -", "settle\nstate\nfly away\nstate\n");
