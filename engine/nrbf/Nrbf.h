@@ -107,6 +107,7 @@ struct ArrayInfo {
     bool operator==(const ArrayInfo&) const = default;
 };
 
+// What a Value holds.
 enum class ValueKind : uint8_t { Null, Primitive, Object };
 
 // A member value or array element: null, a primitive, or a reference to a node of the graph.
@@ -117,6 +118,7 @@ struct Value {
     uint64_t bits = 0;  // Primitive: signed integers sign-extended, floats as their bit pattern,
                         // Char as its code point, Decimal as an index into Graph::decimals
 
+    // Makers of each kind; Int takes any integral primitive type.
     static Value Null() { return {}; }
     static Value Ref(uint32_t node) { return {ValueKind::Object, PrimitiveType::None, node, 0}; }
     static Value Bool(bool b) { return {ValueKind::Primitive, PrimitiveType::Boolean, 0, b ? 1u : 0u}; }
@@ -128,16 +130,19 @@ struct Value {
     static Value Double(double v);
     static Value Single(float v);
 
+    // Which kind the value is.
     bool IsNull() const { return kind == ValueKind::Null; }
     bool IsObject() const { return kind == ValueKind::Object; }
     bool IsPrimitive() const { return kind == ValueKind::Primitive; }
     // The value as a signed integer (integral primitives and Boolean).
     int64_t AsInt() const { return static_cast<int64_t>(bits); }
+    // The value of a Double or Single primitive, from its bit pattern.
     double AsDouble() const;
     float AsSingle() const;
     bool operator==(const Value&) const = default;
 };
 
+// What a Node of the graph is.
 enum class NodeKind : uint8_t { Class, String, Array };
 
 // One object of the graph.
@@ -186,6 +191,7 @@ struct Graph {
     // The named member of a class node, or nullptr when the class has no such member.
     const Value* Member(uint32_t node, std::string_view name) const;
 
+    // Empties the graph and keeps its storage for the next read.
     void Clear();
     bool operator==(const Graph&) const = default;
 };
