@@ -19,6 +19,7 @@ public:
     void SetKey(std::string key) { key_ = std::move(key); }
     // Sizes the node to the texture's own size (from the resource's header; 100 x 100 when unknown).
     void SetNativeSize();
+    // How much of the picture shows (0..1, clamped), cut along the fill method from the origin (bars, timers).
     float FillAmount() const { return fillAmount_; }
     FillMethod GetFillMethod() const { return fillMethod_; }
     int FillOrigin() const { return fillOrigin_; }
@@ -27,6 +28,7 @@ public:
         fillMethod_ = m;
         fillOrigin_ = origin;
     }
+    // Mirrors the texture within the rectangle.
     bool FlipX() const { return flipX_; }
     bool FlipY() const { return flipY_; }
     void SetFlip(bool x, bool y) {
@@ -96,6 +98,7 @@ public:
     explicit Button(std::string name = "", std::string key = "");
     // Adds a click listener (listeners run in the order added).
     void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    // Drops every click listener, or counts them.
     void RemoveAllListeners() { listeners_.clear(); }
     size_t ListenerCount() const { return listeners_.size(); }
     bool Interactable() const { return interactable_; }
@@ -127,6 +130,7 @@ public:
     bool IsOn() const { return on_; }
     // Sets the state; listeners hear of a change unless `notify` is false.
     void SetIsOn(bool on, bool notify = true);
+    // Hears every change of state with the new state.
     void AddValueListener(std::function<void(bool)> fn) { valueListeners_.push_back(std::move(fn)); }
     // Toggles sharing a group id under the same parent switch each other off.
     void SetGroup(int group) { group_ = group; }
@@ -158,6 +162,7 @@ public:
     float NormalizedPosition() const;
     // Clamped to [0, 1].
     void SetNormalizedPosition(float t);
+    // Whether a finger is dragging the content now; the hooks run when such a drag starts and ends.
     bool IsDragging() const { return dragging_; }
     std::function<void()> onScrollBeginDrag, onScrollEndDrag;
     // The normalised position after each change.
