@@ -1,5 +1,5 @@
-// swapnest-sim: the board alone, played by bots or a move list as fast as the machine allows, for level designers
-// (how hard is this level?) and for soaking the rules with the board's debug check.
+// swapnest-sim: the board alone, played by bots or a move list as fast as the machine allows, for level
+// designers (how hard is this level?) and for soaking the rules with the board's debug check.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -25,18 +25,21 @@ const char* kUsage =
     "  --seed S               seed of the first play; play i is seeded S + i (default 1)\n"
     "  --plays K              number of plays (default 1)\n"
     "  --jobs J               worker threads; 0 = one per core (default 1)\n"
-    "  --bot random|greedy|none  who moves once the move list is used up (default greedy; none with --script)\n"
+    "  --bot random|greedy|none  who moves once the move list is used up (default greedy; none with "
+    "--script)\n"
     "  --script FILE          moves played first: lines 'swap R1 C1 R2 C2' and 'tap R C'\n"
     "  --check-invariants     the board's debug check after every pass, refill, shuffle and rest\n"
     "  --max-moves N          cut a play short after N moves (default 1000)\n"
     "  --tween-values         let tweens set what they animate, as the game does (slower; the same plays)\n"
     "  --json                 print one JSON object instead of the text summary\n"
     "  --print-lost-seeds     list the seed of every play that was not won\n"
-    "  --soak                 play every shipped level in turn, invariants checked, until --soak-moves moves\n"
+    "  --soak                 play every shipped level in turn, invariants checked, until --soak-moves "
+    "moves\n"
     "  --soak-moves M         moves of a soak run (default 100000)\n"
     "  --help                 show this help\n"
     "\n"
-    "Exit code: 0 when every play ran soundly, 1 when the board broke an invariant, got stuck or a level did not\n"
+    "Exit code: 0 when every play ran soundly, 1 when the board broke an invariant, got stuck or a level did "
+    "not\n"
     "build, 2 for bad arguments.\n";
 
 template <class T>
@@ -51,7 +54,9 @@ int Usage(const std::string& message) {
     return 2;
 }
 
-bool IsNumber(const std::string& s) { return !s.empty() && std::all_of(s.begin(), s.end(), ::isdigit); }
+bool IsNumber(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), ::isdigit);
+}
 
 // Reads the level named on the command line.
 std::optional<MapData> LoadLevel(const std::string& spec, std::string& name, std::string& error) {
@@ -70,24 +75,27 @@ std::optional<MapData> LoadLevel(const std::string& spec, std::string& name, std
 
 void PrintText(const SimSummary& s, bool lostSeeds) {
     const nlohmann::ordered_json j = SummaryJson(s, lostSeeds);
-    std::printf("%s: %d plays (%s bot, seed %llu, %d jobs)\n", s.levelName.c_str(), static_cast<int>(s.plays.size()),
-                BotName(s.bot), static_cast<unsigned long long>(s.seed), s.jobs);
+    std::printf("%s: %d plays (%s bot, seed %llu, %d jobs)\n", s.levelName.c_str(),
+                static_cast<int>(s.plays.size()), BotName(s.bot), static_cast<unsigned long long>(s.seed),
+                s.jobs);
     std::printf("  wins %d (%.1f %%)\n", s.Wins(), 100.0 * j["win_rate"].get<double>());
     const auto& mu = j["moves_used"];
     if (!mu["min"].is_null())
-        std::printf("  moves used: min %d, median %g, max %d\n", mu["min"].get<int>(), mu["median"].get<double>(),
-                    mu["max"].get<int>());
+        std::printf("  moves used: min %d, median %g, max %d\n", mu["min"].get<int>(),
+                    mu["median"].get<double>(), mu["max"].get<int>());
     std::printf("  specials made:");
     for (auto it = j["specials_made"].begin(); it != j["specials_made"].end(); ++it)
         std::printf(" %s %lld", it.key().c_str(), static_cast<long long>(it.value().get<int64_t>()));
-    std::printf("\n  %.0f plays/s, %.0f moves/s (%lld moves in %.3f s)\n", j["plays_per_second"].get<double>(),
-                j["moves_per_second"].get<double>(), static_cast<long long>(s.MovesMade()), s.wallSeconds);
+    std::printf("\n  %.0f plays/s, %.0f moves/s (%lld moves in %.3f s)\n",
+                j["plays_per_second"].get<double>(), j["moves_per_second"].get<double>(),
+                static_cast<long long>(s.MovesMade()), s.wallSeconds);
     if (j["early_rests"].get<int64_t>() > 0)
         std::printf("  note: %lld moves gave input back while the turn cycle still had timers pending\n",
                     static_cast<long long>(j["early_rests"].get<int64_t>()));
     for (const auto& p : j["problems"]) std::printf("  problem: %s\n", p.get<std::string>().c_str());
     if (lostSeeds)
-        for (const auto& seed : j["lost_seeds"]) std::printf("  lost seed %llu\n", seed.get<unsigned long long>());
+        for (const auto& seed : j["lost_seeds"])
+            std::printf("  lost seed %llu\n", seed.get<unsigned long long>());
 }
 
 }  // namespace
@@ -112,20 +120,26 @@ int main(int argc, char** argv) {
         } else if (f == "--level") {
             if (!value(levelSpec) || levelSpec.empty()) return Usage("--level needs a level number or file");
         } else if (f == "--seed") {
-            if (!value(v) || !Number(v, config.seed)) return Usage("--seed needs a whole number, got '" + v + "'");
+            if (!value(v) || !Number(v, config.seed))
+                return Usage("--seed needs a whole number, got '" + v + "'");
         } else if (f == "--plays") {
             if (!value(v) || !Number(v, config.plays) || config.plays < 1)
                 return Usage("--plays needs a number from 1, got '" + v + "'");
         } else if (f == "--jobs") {
             if (!value(v) || !Number(v, config.jobs) || config.jobs < 0)
                 return Usage("--jobs needs a number from 0, got '" + v + "'");
-            if (config.jobs == 0) config.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            if (config.jobs == 0)
+                config.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         } else if (f == "--bot") {
             if (!value(v)) return Usage("--bot needs random, greedy or none");
-            if (v == "random") config.bot = SimBot::Random;
-            else if (v == "greedy") config.bot = SimBot::Greedy;
-            else if (v == "none") config.bot = SimBot::None;
-            else return Usage("--bot needs random, greedy or none, got '" + v + "'");
+            if (v == "random")
+                config.bot = SimBot::Random;
+            else if (v == "greedy")
+                config.bot = SimBot::Greedy;
+            else if (v == "none")
+                config.bot = SimBot::None;
+            else
+                return Usage("--bot needs random, greedy or none, got '" + v + "'");
             botGiven = true;
         } else if (f == "--script") {
             if (!value(scriptFile) || scriptFile.empty()) return Usage("--script needs a file of moves");
@@ -237,9 +251,10 @@ int main(int argc, char** argv) {
         if (json) {
             std::cout << out.dump() << "\n";
         } else {
-            std::printf("soak: %lld plays, %lld moves over %zu levels in %.2f s (%.0f moves/s), %d problems\n",
-                        static_cast<long long>(plays), static_cast<long long>(moves), configs.size(), seconds,
-                        out["moves_per_second"].get<double>(), problems);
+            std::printf(
+                "soak: %lld plays, %lld moves over %zu levels in %.2f s (%.0f moves/s), %d problems\n",
+                static_cast<long long>(plays), static_cast<long long>(moves), configs.size(), seconds,
+                out["moves_per_second"].get<double>(), problems);
             for (const auto& p : problemList) std::printf("  problem: %s\n", p.get<std::string>().c_str());
         }
         return problems == 0 ? 0 : 1;
@@ -254,7 +269,9 @@ int main(int argc, char** argv) {
     }
     config.level = std::move(*level);
     const SimSummary summary = RunPlays(config);
-    if (json) std::cout << SummaryJson(summary, lostSeeds).dump() << "\n";
-    else PrintText(summary, lostSeeds);
+    if (json)
+        std::cout << SummaryJson(summary, lostSeeds).dump() << "\n";
+    else
+        PrintText(summary, lostSeeds);
     return summary.Problems() == 0 ? 0 : 1;
 }

@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
         return automation.Parse(args, i, error);
     };
     config.gameFlagHelp = AutomationFlags::Help();
-    config.beforeStart = [&automation](const engine::AppOptions& options) { return automation.BeforeStart(options); };
+    config.beforeStart = [&automation](const engine::AppOptions& options) {
+        return automation.BeforeStart(options);
+    };
     config.onStart = [&automation](engine::App& app) { automation.OnStart(app); };
     return automation.ExitCode(engine::RunApp(argc, argv, config));
 }

@@ -165,15 +165,23 @@ template <class G>
 Json FinishState(const G& f) {
     Json j;
     j["isWin"] = f.isWin;
-    if constexpr (requires { f.isShow; }) j["isShow"] = f.isShow;
-    else j["isShow"] = nullptr;
-    if constexpr (requires { f.isComplete; }) j["isComplete"] = f.isComplete;
-    else j["isComplete"] = nullptr;
+    if constexpr (requires { f.isShow; })
+        j["isShow"] = f.isShow;
+    else
+        j["isShow"] = nullptr;
+    if constexpr (requires { f.isComplete; })
+        j["isComplete"] = f.isComplete;
+    else
+        j["isComplete"] = nullptr;
     j["isSkip"] = f.isSkip;
-    if constexpr (requires { f.m_funhuoNum; }) j["m_funhuoNum"] = f.m_funhuoNum;
-    else j["m_funhuoNum"] = nullptr;
-    if constexpr (requires { f.m_videoNum; }) j["m_videoNum"] = f.m_videoNum;
-    else j["m_videoNum"] = nullptr;
+    if constexpr (requires { f.m_funhuoNum; })
+        j["m_funhuoNum"] = f.m_funhuoNum;
+    else
+        j["m_funhuoNum"] = nullptr;
+    if constexpr (requires { f.m_videoNum; })
+        j["m_videoNum"] = f.m_videoNum;
+    else
+        j["m_videoNum"] = nullptr;
     return j;
 }
 
@@ -184,7 +192,8 @@ Json ArrayJson(const T (&a)[N]) {
     return j;
 }
 
-// Whether the JSON values are the same, numbers within float precision (the board keeps some values as floats).
+// Whether the JSON values are the same, numbers within float precision (the board keeps some values as
+// floats).
 bool SameValue(const Json& a, const Json& b) {
     if (a.is_number() && b.is_number()) {
         const double x = a.get<double>(), y = b.get<double>();
@@ -207,10 +216,12 @@ bool SameValue(const Json& a, const Json& b) {
     return a == b;
 }
 
-std::string Cell(int r, int c) { return "(" + std::to_string(r) + ", " + std::to_string(c) + ")"; }
+std::string Cell(int r, int c) {
+    return "(" + std::to_string(r) + ", " + std::to_string(c) + ")";
+}
 
-// Applies a scene change a command asked for before the next command looks at the screen. The headless loop does
-// this between callbacks already; the window loop runs every call due in a frame first.
+// Applies a scene change a command asked for before the next command looks at the screen. The headless loop
+// does this between callbacks already; the window loop runs every call due in a frame first.
 void ApplyPendingScene() {
     engine::SceneManager& sm = engine::SceneManager::Instance();
     for (int i = 0; i < 8 && sm.HasPending(); ++i) {
@@ -263,9 +274,9 @@ bool ParseScriptLine(const std::string& raw, int line, ScriptCommand& out, std::
         const int n = static_cast<int>(cmd.args.size());
         if (n < shape->minArgs || n > shape->maxArgs) {
             error = word + " takes " +
-                    (shape->minArgs == shape->maxArgs ? std::to_string(shape->minArgs)
-                                                      : std::to_string(shape->minArgs) + " or " +
-                                                            std::to_string(shape->maxArgs)) +
+                    (shape->minArgs == shape->maxArgs
+                         ? std::to_string(shape->minArgs)
+                         : std::to_string(shape->minArgs) + " or " + std::to_string(shape->maxArgs)) +
                     " argument" + (shape->maxArgs == 1 ? "" : "s") + ", got " + std::to_string(n) + ": " +
                     shape->usage;
             return false;
@@ -276,8 +287,8 @@ bool ParseScriptLine(const std::string& raw, int line, ScriptCommand& out, std::
         long long v = 0;
         if (!ParseInt(cmd.args[i], v) || v < min || v > max) {
             error = word + ": " + what + " must be a whole number from " + std::to_string(min) +
-                    (max < (1ll << 40) ? " to " + std::to_string(max) : std::string()) + ", got '" + cmd.args[i] +
-                    "'";
+                    (max < (1ll << 40) ? " to " + std::to_string(max) : std::string()) + ", got '" +
+                    cmd.args[i] + "'";
             return false;
         }
         return true;
@@ -298,8 +309,8 @@ bool ParseScriptLine(const std::string& raw, int line, ScriptCommand& out, std::
     } else if (word == "wait" || (word == "settle" && !cmd.args.empty())) {
         double s = 0;
         if (!ParseSeconds(cmd.args[0], s) || (word == "settle" && s <= 0)) {
-            error = word + " needs seconds of virtual time" + (word == "settle" ? " above 0" : "") + ", got '" +
-                    cmd.args[0] + "'";
+            error = word + " needs seconds of virtual time" + (word == "settle" ? " above 0" : "") +
+                    ", got '" + cmd.args[0] + "'";
             return false;
         }
     }
@@ -350,7 +361,8 @@ Json BoardState(const GameControl& gc) {
     SN_FIELD(isExtendOil);
     SN_FIELD(m_targetNum);
     j["m_collectTargets"] = Json::array();
-    for (const Target& t : gc.m_collectTargets) j["m_collectTargets"].push_back({{"type", t.type}, {"num", t.num}});
+    for (const Target& t : gc.m_collectTargets)
+        j["m_collectTargets"].push_back({{"type", t.type}, {"num", t.num}});
     j["m_targetCounts"] = ArrayJson(gc.m_targetCounts);
     j["m_targetCounts2"] = ArrayJson(gc.m_targetCounts2);
     SN_FIELD(m_bearNum);
@@ -375,11 +387,15 @@ Json BoardState(const GameControl& gc) {
     SN_LAYER(Guide_Arr);
 #undef SN_LAYER
     j["Box_Arr"] = ObjectLayerJson(gc.Box_Arr, w, h, [](const BaseBox& b) {
-        return Json{{"m_type", b.m_type},         {"m_kind", b.m_kind},
-                    {"m_level", b.m_level},       {"iceLv", b.iceLv},
-                    {"rubberLv", b.rubberLv},     {"m_isBubble", b.m_isBubble},
+        return Json{{"m_type", b.m_type},
+                    {"m_kind", b.m_kind},
+                    {"m_level", b.m_level},
+                    {"iceLv", b.iceLv},
+                    {"rubberLv", b.rubberLv},
+                    {"m_isBubble", b.m_isBubble},
                     {"m_specialType", static_cast<int>(b.m_specialType)},
-                    {"m_moving", b.m_moving},     {"m_aim", b.m_aim}};
+                    {"m_moving", b.m_moving},
+                    {"m_aim", b.m_aim}};
     });
     j["Obstacle_Arr"] = ObjectLayerJson(gc.Obstacle_Arr, w, h, [](const Obstacle& o) {
         return Json{{"m_kind", o.m_kind}, {"m_type", o.m_type}, {"m_level", o.m_level}, {"m_can", o.m_can}};
@@ -405,10 +421,13 @@ Json GameState() {
 // ---------------------------------------------------------------------------------------------------------------
 // The runner
 
-ScriptRunner::ScriptRunner(std::string name, std::istream& in, bool readAhead, std::ostream& out, std::ostream& err)
+ScriptRunner::ScriptRunner(std::string name, std::istream& in, bool readAhead, std::ostream& out,
+                           std::ostream& err)
     : name_(std::move(name)), in_(in), readAhead_(readAhead), out_(out), err_(err) {}
 
-ScriptRunner::~ScriptRunner() { engine::Scheduler::Current().CancelOwner(this); }
+ScriptRunner::~ScriptRunner() {
+    engine::Scheduler::Current().CancelOwner(this);
+}
 
 bool ScriptRunner::Load() {
     if (!readAhead_) return true;
@@ -459,7 +478,8 @@ void ScriptRunner::Start(engine::App& app) {
 }
 
 void ScriptRunner::ScheduleNext(engine::Micros delay) {
-    engine::Scheduler::Current().AfterMicros(delay, [this] { RunNext(); }, this);
+    engine::Scheduler::Current().AfterMicros(
+        delay, [this] { RunNext(); }, this);
 }
 
 void ScriptRunner::RunNext() {
@@ -471,7 +491,8 @@ void ScriptRunner::RunNext() {
         return;
     }
     currentLine_ = cmd.line;
-    if (Run(cmd) && !done_ && cmd.name != "wait" && cmd.name != "settle" && cmd.name != "level") ScheduleNext();
+    if (Run(cmd) && !done_ && cmd.name != "wait" && cmd.name != "settle" && cmd.name != "level")
+        ScheduleNext();
 }
 
 void ScriptRunner::Fail(const ScriptCommand& cmd, const std::string& message) {
@@ -593,9 +614,11 @@ bool ScriptRunner::RunPress(const ScriptCommand& cmd, engine::Node* node, const 
     // Anything else that takes presses gets a real tap on its centre, provided nothing covers it there.
     engine::Scene* scene = engine::SceneManager::Instance().Current();
     const engine::Vec2 px = ScreenCentre(*node);
-    engine::Node* hit = scene ? engine::PickNode(*scene, engine::SceneManager::Instance().ScreenToCanvas(px)) : nullptr;
+    engine::Node* hit =
+        scene ? engine::PickNode(*scene, engine::SceneManager::Instance().ScreenToCanvas(px)) : nullptr;
     if (!IsUnder(hit, node)) {
-        Fail(cmd, what + " is covered by " + (hit ? "'" + hit->PathName() + "'" : std::string("nothing that catches pointers")));
+        Fail(cmd, what + " is covered by " +
+                      (hit ? "'" + hit->PathName() + "'" : std::string("nothing that catches pointers")));
         return false;
     }
     engine::PointerInput& p = engine::PointerInput::Instance();
@@ -608,12 +631,13 @@ namespace {
 // The touch cell over (r, c) after checking that the cell is one a finger can use; empty `error` when it is.
 Board* TouchCellFor(GameControl& gc, int r, int c, std::string& error) {
     if (!gc.InBoard(r, c)) {
-        error = Cell(r, c) + " is outside the " + std::to_string(gc.Row_InMap) + " x " + std::to_string(gc.Col_InMap) +
-                " board";
+        error = Cell(r, c) + " is outside the " + std::to_string(gc.Row_InMap) + " x " +
+                std::to_string(gc.Col_InMap) + " board";
         return nullptr;
     }
     if (gc.ChessBoard_Arr[r][c] != 0) {
-        error = Cell(r, c) + " is not a cell of the board (board code " + std::to_string(gc.ChessBoard_Arr[r][c]) + ")";
+        error = Cell(r, c) + " is not a cell of the board (board code " +
+                std::to_string(gc.ChessBoard_Arr[r][c]) + ")";
         return nullptr;
     }
     for (Board* b : gc.m_boards)
@@ -700,7 +724,8 @@ bool ScriptRunner::RunLevel(const ScriptCommand& cmd) {
     engine::SceneManager::Instance().LoadScene("game");
     levelCmd_ = cmd;
     levelWanted_ = level;
-    engine::Scheduler::Current().AfterMicros(0, [this] { CheckLevel(); }, this);
+    engine::Scheduler::Current().AfterMicros(
+        0, [this] { CheckLevel(); }, this);
     return true;
 }
 
@@ -716,7 +741,8 @@ void ScriptRunner::CheckLevel() {
     }
     if (gc->m_level != levelWanted_) {
         Fail(levelCmd_, "the board opened level " + std::to_string(gc->m_level) + ", not " +
-                            std::to_string(levelWanted_) + " (a --level flag on the command line takes precedence)");
+                            std::to_string(levelWanted_) +
+                            " (a --level flag on the command line takes precedence)");
         return;
     }
     ScheduleNext();
@@ -767,8 +793,8 @@ bool ScriptRunner::Settled() {
     if (busy) settleLastBusy_ = s.Now();
     // A popup waits for input once it has finished coming in.
     if (!OpenPopups().empty()) return !busy;
-    // The board is at rest when it takes moves again and its turn cycle has nothing left on its own timers (the
-    // pieces' last animations may still play).
+    // The board is at rest when it takes moves again and its turn cycle has nothing left on its own timers
+    // (the pieces' last animations may still play).
     if (GameControl* gc = LiveBoard(); gc && gc->ControlTouch && !s.IsInvoking(gc, "")) return true;
     if (busy) return false;
     // Nothing at all is pending: nothing will happen without input.
@@ -787,7 +813,8 @@ void ScriptRunner::CheckSettle() {
     engine::Scheduler& s = engine::Scheduler::Current();
     if (s.Now() >= settleDeadline_) {
         std::string why = std::to_string(s.PendingOneShots()) + " timed calls pending";
-        if (const GameControl* gc = LiveBoard()) why += ", ControlTouch " + std::string(gc->ControlTouch ? "true" : "false");
+        if (const GameControl* gc = LiveBoard())
+            why += ", ControlTouch " + std::string(gc->ControlTouch ? "true" : "false");
         std::ostringstream secs;
         secs << settleLimit_;
         Fail(settleCmd_, "still busy after " + secs.str() + " s of virtual time (" + why + ")");
@@ -798,7 +825,8 @@ void ScriptRunner::CheckSettle() {
     engine::Micros at = next ? std::min(*next, settleDeadline_) : settleDeadline_;
     // With only repeating calls left, the quiet spell ends at a known time.
     if (s.PendingOneShots() == 0) at = std::min(at, settleLastBusy_ + engine::ToMicros(kQuietSeconds));
-    s.AfterMicros(std::max<engine::Micros>(0, at - s.Now()), [this] { CheckSettle(); }, this);
+    s.AfterMicros(
+        std::max<engine::Micros>(0, at - s.Now()), [this] { CheckSettle(); }, this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -808,7 +836,8 @@ AutomationFlags::AutomationFlags() = default;
 AutomationFlags::~AutomationFlags() = default;
 
 const char* AutomationFlags::Help() {
-    return "  --script FILE          run the commands of FILE (- for standard input) against the game, one a line;\n"
+    return "  --script FILE          run the commands of FILE (- for standard input) against the game, one a "
+           "line;\n"
            "                         best with --headless (see the README, \"Headless automation\")\n"
            "  --dump-save FILE       print the save file FILE as JSON and exit\n"
            "  --write-save JSON FILE write the save file FILE from the JSON file JSON and exit\n";
@@ -876,7 +905,7 @@ void AutomationFlags::OnStart(engine::App& app) {
 
 int AutomationFlags::ExitCode(int appCode) const {
     if (!runner_ || runner_->Done()) return appCode;
-    std::cerr << "swapnest: the game stopped before the script ended (at line " << runner_->CurrentLine() << " of "
-              << *script_ << ")\n";
+    std::cerr << "swapnest: the game stopped before the script ended (at line " << runner_->CurrentLine()
+              << " of " << *script_ << ")\n";
     return appCode != 0 ? appCode : 1;
 }

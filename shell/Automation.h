@@ -1,11 +1,11 @@
 #pragma once
-// Headless automation: a script of one command per line drives the live game (swapnest --headless --script FILE),
-// and the game's state reads back as one JSON object keyed by the game's own names. Commands are small and
-// checked before they act, so a seed and a script replay a game exactly. The format is in the README, section
-// "Headless automation".
+// Headless automation: a script of one command per line drives the live game (swapnest --headless --script
+// FILE), and the game's state reads back as one JSON object keyed by the game's own names. Commands are small
+// and checked before they act, so a seed and a script replay a game exactly. The format is in the README,
+// section "Headless automation".
 //
-// The runner lives on the game's scheduler: each command runs in its own callback, so a scene change a command
-// asks for is applied before the next command runs, and `wait`/`settle` are timers of virtual time.
+// The runner lives on the game's scheduler: each command runs in its own callback, so a scene change a
+// command asks for is applied before the next command runs, and `wait`/`settle` are timers of virtual time.
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -32,25 +32,26 @@ struct ScriptCommand {
     std::vector<std::string> args;  // its arguments; `expect` keeps its value (the rest of the line) whole
 };
 
-// Reads one line: false for a blank line or a comment (# ...). A line of the wrong shape (unknown command, wrong
-// number or kind of arguments) sets `error` and returns false too.
+// Reads one line: false for a blank line or a comment (# ...). A line of the wrong shape (unknown command,
+// wrong number or kind of arguments) sets `error` and returns false too.
 bool ParseScriptLine(const std::string& text, int line, ScriptCommand& out, std::string& error);
 
-// The board of the current scene: the live controller when it is part of the open scene and its level was built;
-// nullptr otherwise.
+// The board of the current scene: the live controller when it is part of the open scene and its level was
+// built; nullptr otherwise.
 GameControl* LiveBoard();
 
 // GameControl's fields and layers by name, as the "board" member of `state` shows them.
 nlohmann::ordered_json BoardState(const GameControl& gc);
-// The whole game as `state` prints it: "scene", "popups", the save records and, while a board is open, "board"
-// and "gameFinish".
+// The whole game as `state` prints it: "scene", "popups", the save records and, while a board is open,
+// "board" and "gameFinish".
 nlohmann::ordered_json GameState();
-// Prefab paths of the open popups, front last: prefabs with a class of their own, active in the current scene.
+// Prefab paths of the open popups, front last: prefabs with a class of their own, active in the current
+// scene.
 std::vector<std::string> OpenPopups();
 
 // Runs a script against the running app.
 class ScriptRunner {
-public:
+  public:
     // `name` names the script in messages; `in` is read line by line as the commands run (standard input), or
     // whole beforehand when `readAhead` (a file: every line is checked before the first one runs).
     ScriptRunner(std::string name, std::istream& in, bool readAhead, std::ostream& out, std::ostream& err);
@@ -58,8 +59,8 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // Reads and checks the whole script when reading ahead; false (message on the error stream) at the first bad
-    // line. Reading line by line checks each line as it comes.
+    // Reads and checks the whole script when reading ahead; false (message on the error stream) at the first
+    // bad line. Reading line by line checks each line as it comes.
     bool Load();
     // Starts on the running app: holds the headless run open and runs the first command once the first scene
     // has started. The script's end quits the app with 0; a failure quits it with 1.
@@ -75,7 +76,7 @@ public:
     // How long only repeating calls (countdowns, frame counters) must run before a screen counts as settled.
     static constexpr double kQuietSeconds = 5;
 
-private:
+  private:
     bool ReadNext(ScriptCommand& cmd);
     void ScheduleNext(engine::Micros delay = 0);
     void RunNext();
@@ -119,10 +120,10 @@ private:
     void CheckLevel();
 };
 
-// The game's automation flags: --script FILE|-, --dump-save FILE, --write-save JSON FILE. main() hands them to
-// the app through AppConfig's flag hook, beforeStart and onStart.
+// The game's automation flags: --script FILE|-, --dump-save FILE, --write-save JSON FILE. main() hands them
+// to the app through AppConfig's flag hook, beforeStart and onStart.
 class AutomationFlags {
-public:
+  public:
     AutomationFlags();
     ~AutomationFlags();
     // --help lines of these flags.
@@ -134,11 +135,11 @@ public:
     std::optional<int> BeforeStart(const engine::AppOptions& options);
     // Starts the script once the app is set up.
     void OnStart(engine::App& app);
-    // The program's exit code: the app's, or 1 when the app stopped (--run-for, a screenshot) before the script
-    // had run to its end.
+    // The program's exit code: the app's, or 1 when the app stopped (--run-for, a screenshot) before the
+    // script had run to its end.
     int ExitCode(int appCode) const;
 
-private:
+  private:
     std::optional<std::string> script_;
     std::optional<std::string> dumpSave_;
     std::optional<std::pair<std::string, std::string>> writeSave_;

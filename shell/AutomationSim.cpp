@@ -30,7 +30,8 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr int kMaxProblemsPerPlay = 20;
-const char* const kSpecialNames[6] = {"No_Clear", "Row_Clear", "Col_Clear", "Area_Clear", "Color_Clear", "Fly_Clear"};
+const char* const kSpecialNames[6] = {"No_Clear",   "Row_Clear",   "Col_Clear",
+                                      "Area_Clear", "Color_Clear", "Fly_Clear"};
 
 bool ParseInt(const std::string& s, int& out) {
     if (s.empty()) return false;
@@ -45,8 +46,10 @@ bool ParseInt(const std::string& s, int& out) {
 
 std::string MoveText(const SimMove& m) {
     std::ostringstream s;
-    if (m.kind == SimMove::Kind::Tap) s << "tap " << m.r1 << " " << m.c1;
-    else s << "swap " << m.r1 << " " << m.c1 << " " << m.r2 << " " << m.c2;
+    if (m.kind == SimMove::Kind::Tap)
+        s << "tap " << m.r1 << " " << m.c1;
+    else
+        s << "swap " << m.r1 << " " << m.c1 << " " << m.r2 << " " << m.c2;
     return s.str();
 }
 
@@ -62,14 +65,14 @@ struct Noted {
 
 // One play in progress: the board, its touch cells and what the debug hooks saw.
 class Play {
-public:
+  public:
     Play(const SimConfig& config, uint64_t seed) : config_(config), botRandom_(seed ^ 0x5bd1e9955bd1e995ull) {
         result_.seed = seed;
     }
 
     PlayResult Run();
 
-private:
+  private:
     void OnStep(std::string_view step);
     void NoteSeeds();
     void CountFormed();
@@ -106,10 +109,12 @@ void Play::NoteSeeds() {
     for (int r = 0; r < g.Row_InMap; ++r)
         for (int c = 0; c < g.Col_InMap; ++c) {
             BaseBox* b = g.Box_Arr[r][c];
-            if (!b || g.Status_Arr[r][c] != GameControl::_Build_Special_ || b->m_specialType != SpecialType::No_Clear)
+            if (!b || g.Status_Arr[r][c] != GameControl::_Build_Special_ ||
+                b->m_specialType != SpecialType::No_Clear)
                 continue;
             if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
-            const bool known = std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
+            const bool known =
+                std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
             if (!known) seeds_.push_back({b, b->AliveToken()});
         }
 }
@@ -128,12 +133,16 @@ void Play::CountFormed() {
 
 void Play::OnStep(std::string_view step) {
     CountFormed();
-    if (step == "pass") ++steps_[0];
-    else if (step == "refill") ++steps_[1];
-    else if (step == "shuffle") ++steps_[2];
+    if (step == "pass")
+        ++steps_[0];
+    else if (step == "refill")
+        ++steps_[1];
+    else if (step == "shuffle")
+        ++steps_[2];
     if (step == "pass") NoteSeeds();
     if (!config_.checkInvariants) return;
-    for (const std::string& broken : CheckInvariants(*gc_)) Problem("after " + std::string(step) + ": " + broken);
+    for (const std::string& broken : CheckInvariants(*gc_))
+        Problem("after " + std::string(step) + ": " + broken);
 }
 
 bool Play::RunToRest(bool levelStart) {
@@ -143,24 +152,24 @@ bool Play::RunToRest(bool levelStart) {
     steps_ = {};
     for (;;) {
         if (gc_->ControlTouch) {
-            // At rest the turn cycle has nothing left on its own timers; input switched on before that is counted,
-            // and the play waits for the real rest so one move never runs into the next.
+            // At rest the turn cycle has nothing left on its own timers; input switched on before that is
+            // counted, and the play waits for the real rest so one move never runs into the next.
             if (!s.IsInvoking(gc_.get(), "") || s.PendingOneShots() == 0) break;
             if (!early) ++result_.earlyRests;
             early = true;
         }
         if (s.PendingOneShots() == 0) {
             if (levelStart) {
-                // The level start hands over to the player once the targets have been presented; where the board
-                // has nothing of that to play, it is ready as soon as its start has run out.
+                // The level start hands over to the player once the targets have been presented; where the
+                // board has nothing of that to play, it is ready as soon as its start has run out.
                 gc_->ControlTouch = true;
                 return true;
             }
             const GameControl& g = *gc_;
             std::ostringstream m;
-            m << "the board does not take input and nothing is pending (it is stuck: fillDownEnd " << g.fillDownEnd
-              << ", fillWaiting " << g.fillWaiting << ", doingColor " << g.doingColor << ", m_flyCount "
-              << g.m_flyCount << ", m_energyFull " << g.m_energyFull << ")";
+            m << "the board does not take input and nothing is pending (it is stuck: fillDownEnd "
+              << g.fillDownEnd << ", fillWaiting " << g.fillWaiting << ", doingColor " << g.doingColor
+              << ", m_flyCount " << g.m_flyCount << ", m_energyFull " << g.m_energyFull << ")";
             Problem(m.str());
             return false;
         }
@@ -205,8 +214,6 @@ Play::Outcome Play::Apply(const SimMove& m) {
     if (!RunToRest(false)) return Outcome::Stuck;
     return gc_->m_moveNum != before ? Outcome::Accepted : Outcome::Undone;
 }
-
-
 
 std::optional<SimMove> Play::Choose() {
     std::vector<SimMove> moves = PossibleMoves(*gc_);
@@ -255,7 +262,8 @@ PlayResult Play::Run() {
                 } else {
                     break;
                 }
-                if (!m) break;  // no possible move at rest: the board would have reshuffled, so this is the end
+                if (!m)
+                    break;  // no possible move at rest: the board would have reshuffled, so this is the end
                 phase_ = "move " + std::to_string(result_.movesMade + 1);
                 const Outcome done = Apply(*m);
                 if (done == Outcome::Stuck) break;
@@ -264,10 +272,10 @@ PlayResult Play::Run() {
                 } else {
                     ++result_.refused;
                     if (m->line == 0) {
-                        // A bot's move the board refused is a fault of the move search; stop rather than loop.
-                        Problem("the board " +
-                                std::string(done == Outcome::Ignored ? "ignored" : "undid") + " the bot's move " +
-                                MoveText(*m));
+                        // A bot's move the board refused is a fault of the move search; stop rather than
+                        // loop.
+                        Problem("the board " + std::string(done == Outcome::Ignored ? "ignored" : "undid") +
+                                " the bot's move " + MoveText(*m));
                         break;
                     }
                 }
@@ -324,7 +332,8 @@ bool ParseSimMoves(const std::string& text, std::vector<SimMove>& out, std::stri
             }
             m = {SimMove::Kind::Tap, v[0], v[1], 0, 0, n};
         } else {
-            error = "line " + std::to_string(n) + ": '" + w[0] + "' is not a move (swap R1 C1 R2 C2 or tap R C)";
+            error =
+                "line " + std::to_string(n) + ": '" + w[0] + "' is not a move (swap R1 C1 R2 C2 or tap R C)";
             return false;
         }
         out.push_back(m);
@@ -342,7 +351,8 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
         for (int r = 0; r < gc.Row_InMap; ++r) {
             if (!finish.CheckCanMove(r, c) || !guided(r, c)) continue;
             BaseBox* box1 = gc.Box_Arr[r][c];
-            if (box1->m_specialType != SpecialType::No_Clear && box1->m_specialType != SpecialType::Color_Clear)
+            if (box1->m_specialType != SpecialType::No_Clear &&
+                box1->m_specialType != SpecialType::Color_Clear)
                 out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
             for (Direction d : kDirs) {
                 const engine::Vec2 t = gc.GetBox2ByDirection(box1, d);
@@ -351,10 +361,11 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
                 if (!guided(r2, c2)) continue;
                 BaseBox* box2 = gc.Box_Arr[r2][c2];
                 // A pair of pieces is found once, from its left or lower piece.
-                if ((d == Direction::Left || d == Direction::Down) && box2 && finish.CheckCanMove(r2, c2)) continue;
+                if ((d == Direction::Left || d == Direction::Down) && box2 && finish.CheckCanMove(r2, c2))
+                    continue;
                 gc.ChangeBoxWithBox(box1, r2, c2);
-                const bool valid =
-                    match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) || match.MatchItem(r2, c2, false);
+                const bool valid = match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) ||
+                                   match.MatchItem(r2, c2, false);
                 gc.ChangeBoxWithBox(box1, r, c);
                 if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
             }
@@ -383,14 +394,19 @@ int GreedyScore(GameControl& gc, const SimMove& m) {
         int cleared = (h >= 3 ? h : 0) + (v >= 3 ? v - (h >= 3 ? 1 : 0) : 0);
         if (cleared == 0 && sq) cleared = 4;
         int bonus = 0;
-        if (h >= 5 || v >= 5) bonus = 10;
-        else if (h >= 3 && v >= 3) bonus = 6;
-        else if (h == 4 || v == 4) bonus = 4;
-        else if (sq) bonus = 3;
+        if (h >= 5 || v >= 5)
+            bonus = 10;
+        else if (h >= 3 && v >= 3)
+            bonus = 6;
+        else if (h == 4 || v == 4)
+            bonus = 4;
+        else if (sq)
+            bonus = 3;
         score += cleared + bonus + (isTargetColour(b->m_type) ? 2 * cleared : 0);
     }
     if (match.MatchSpical(box1, box2, false)) {
-        const int specials = (box1->m_specialType != SpecialType::No_Clear) + (box2 && box2->m_specialType != SpecialType::No_Clear);
+        const int specials = (box1->m_specialType != SpecialType::No_Clear) +
+                             (box2 && box2->m_specialType != SpecialType::No_Clear);
         score += 8 * specials + (specials == 2 ? 10 : 0);
     }
     gc.ChangeBoxWithBox(box1, m.r1, m.c1);
@@ -398,7 +414,8 @@ int GreedyScore(GameControl& gc, const SimMove& m) {
 }
 
 PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
-    // A scheduler, tweens and generator of the play's own: nothing of an earlier play (or of the caller) leaks in.
+    // A scheduler, tweens and generator of the play's own: nothing of an earlier play (or of the caller)
+    // leaks in.
     engine::Scheduler& outer = engine::Scheduler::Current();
     engine::Scheduler own;
     engine::Scheduler::SetCurrent(&own);
@@ -425,7 +442,8 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
 }
 
 int SimSummary::Wins() const {
-    return static_cast<int>(std::count_if(plays.begin(), plays.end(), [](const PlayResult& p) { return p.won; }));
+    return static_cast<int>(
+        std::count_if(plays.begin(), plays.end(), [](const PlayResult& p) { return p.won; }));
 }
 
 int64_t SimSummary::MovesMade() const {
@@ -451,7 +469,8 @@ SimSummary RunPlays(const SimConfig& config) {
     const auto start = std::chrono::steady_clock::now();
     std::atomic<int> next{0};
     auto worker = [&] {
-        for (int i = next++; i < plays; i = next++) s.plays[static_cast<size_t>(i)] = PlayOnce(config, config.seed + static_cast<uint64_t>(i));
+        for (int i = next++; i < plays; i = next++)
+            s.plays[static_cast<size_t>(i)] = PlayOnce(config, config.seed + static_cast<uint64_t>(i));
     };
     if (s.jobs == 1) {
         worker();
@@ -466,9 +485,12 @@ SimSummary RunPlays(const SimConfig& config) {
 
 const char* BotName(SimBot bot) {
     switch (bot) {
-        case SimBot::None: return "none";
-        case SimBot::Random: return "random";
-        case SimBot::Greedy: return "greedy";
+        case SimBot::None:
+            return "none";
+        case SimBot::Random:
+            return "random";
+        case SimBot::Greedy:
+            return "greedy";
     }
     return "?";
 }

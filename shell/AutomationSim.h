@@ -1,11 +1,11 @@
 #pragma once
-// The board alone, played by a bot or a list of moves, as fast as the machine allows: no window, no drawing, and
-// time that jumps from one timed event to the next. Level designers estimate a level's difficulty from many
-// plays; tests soak the rules with the board's debug check after every pass. swapnest-sim is the command line
-// around it; the benchmark drives it directly.
+// The board alone, played by a bot or a list of moves, as fast as the machine allows: no window, no drawing,
+// and time that jumps from one timed event to the next. Level designers estimate a level's difficulty from
+// many plays; tests soak the rules with the board's debug check after every pass. swapnest-sim is the command
+// line around it; the benchmark drives it directly.
 //
-// Every play is reproducible from its seed alone: play i of a run seeded S is seeded S + i, and each play runs on
-// a fresh scheduler, tweens and random generator of its own thread.
+// Every play is reproducible from its seed alone: play i of a run seeded S is seeded S + i, and each play
+// runs on a fresh scheduler, tweens and random generator of its own thread.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,8 +27,8 @@ struct SimMove {
     int line = 0;        // line of the move list it came from, 0 for a bot's move
 };
 
-// Reads a move list: lines "swap R1 C1 R2 C2" and "tap R C" (a double tap), # comments and blank lines. The same
-// lines work in a game script. False with "line N: ..." in `error` at the first bad line.
+// Reads a move list: lines "swap R1 C1 R2 C2" and "tap R C" (a double tap), # comments and blank lines. The
+// same lines work in a game script. False with "line N: ..." in `error` at the first bad line.
 bool ParseSimMoves(const std::string& text, std::vector<SimMove>& out, std::string& error);
 
 enum class SimBot {
@@ -38,41 +38,41 @@ enum class SimBot {
 };
 
 struct SimConfig {
-    MapData level;                // the level record played
-    std::string levelName;        // how reports name it
-    uint64_t seed = 1;            // play i is seeded seed + i
-    int plays = 1;                // number of plays
-    int jobs = 1;                 // worker threads
-    SimBot bot = SimBot::Greedy;  // who moves once the move list (if any) is used up
-    std::vector<SimMove> moves;   // moves played first, in order
+    MapData level;                 // the level record played
+    std::string levelName;         // how reports name it
+    uint64_t seed = 1;             // play i is seeded seed + i
+    int plays = 1;                 // number of plays
+    int jobs = 1;                  // worker threads
+    SimBot bot = SimBot::Greedy;   // who moves once the move list (if any) is used up
+    std::vector<SimMove> moves;    // moves played first, in order
     bool checkInvariants = false;  // the board's debug check after every pass, refill, shuffle and rest
-    double moveTimeLimit = 300;   // virtual seconds one move may take to come to rest before the play is stuck
-    int maxMoves = 1000;          // moves after which a play is cut short (levels with absurd move counts)
-    bool tweenValues = false;     // let tweens set the values they animate (the game's way; slower, same play)
+    double moveTimeLimit = 300;  // virtual seconds one move may take to come to rest before the play is stuck
+    int maxMoves = 1000;         // moves after which a play is cut short (levels with absurd move counts)
+    bool tweenValues = false;    // let tweens set the values they animate (the game's way; slower, same play)
 };
 
 // What one play did.
 struct PlayResult {
     uint64_t seed = 0;
-    bool won = false;         // every target counter reached 0
-    int movesUsed = 0;        // moves the board spent (its own move counter)
-    int movesMade = 0;        // moves accepted by the board (swaps and double taps that resolved)
-    int refused = 0;          // listed moves the board did not accept
-    int earlyRests = 0;       // moves after which input came back while the turn cycle still had timers pending
+    bool won = false;    // every target counter reached 0
+    int movesUsed = 0;   // moves the board spent (its own move counter)
+    int movesMade = 0;   // moves accepted by the board (swaps and double taps that resolved)
+    int refused = 0;     // listed moves the board did not accept
+    int earlyRests = 0;  // moves after which input came back while the turn cycle still had timers pending
     std::array<int, 6> specialsMade{};  // by SpecialType (index 0 unused)
-    int64_t events = 0;       // scheduler events run
-    double virtualSeconds = 0;  // virtual time the play took
+    int64_t events = 0;                 // scheduler events run
+    double virtualSeconds = 0;          // virtual time the play took
     std::vector<std::string> problems;  // broken invariants, a stuck board, a level that did not build
 };
 
 // Plays one play on the calling thread, with its own scheduler and generator for the duration.
 PlayResult PlayOnce(const SimConfig& config, uint64_t seed);
 
-// The moves a bot could make on a board at rest, in scan order (c outer, r inner): swaps the board would accept
-// and double taps on specials that fire where they stand.
+// The moves a bot could make on a board at rest, in scan order (c outer, r inner): swaps the board would
+// accept and double taps on specials that fire where they stand.
 std::vector<SimMove> PossibleMoves(GameControl& gc);
-// The greedy bot's score of a possible swap (more is better): the pieces it clears, specials it forms or fires,
-// and target pieces among them.
+// The greedy bot's score of a possible swap (more is better): the pieces it clears, specials it forms or
+// fires, and target pieces among them.
 int GreedyScore(GameControl& gc, const SimMove& move);
 
 struct SimSummary {
@@ -89,8 +89,8 @@ struct SimSummary {
 
 // Runs every play over `config.jobs` threads.
 SimSummary RunPlays(const SimConfig& config);
-// The summary as the --json object: plays, wins, win_rate, moves_used {min, median, max}, specials_made by kind,
-// plays_per_second, moves_per_second; lost seeds when asked.
+// The summary as the --json object: plays, wins, win_rate, moves_used {min, median, max}, specials_made by
+// kind, plays_per_second, moves_per_second; lost seeds when asked.
 nlohmann::ordered_json SummaryJson(const SimSummary& s, bool lostSeeds);
 // Name of a bot for reports.
 const char* BotName(SimBot bot);

@@ -1,5 +1,6 @@
-// The two programs as a tester or level designer runs them: swapnest --headless --script (from a file and from
-// standard input), the save tool flags, and swapnest-sim with its JSON summary, exit codes and a short soak.
+// The two programs as a tester or level designer runs them: swapnest --headless --script (from a file and
+// from standard input), the save tool flags, and swapnest-sim with its JSON summary, exit codes and a short
+// soak.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -29,14 +30,16 @@ std::string Slurp(const std::filesystem::path& p) {
 }
 
 class Binaries : public ::testing::Test {
-protected:
+  protected:
     // Runs one of the built programs with arguments (already quoted) and `input` on standard input.
     Ran Run(const std::string& program, const std::string& args, const std::string& input = "") {
-        const auto in = dir_.Path() / "stdin.txt", out = dir_.Path() / "stdout.txt", err = dir_.Path() / "stderr.txt";
+        const auto in = dir_.Path() / "stdin.txt", out = dir_.Path() / "stdout.txt",
+                   err = dir_.Path() / "stderr.txt";
         std::ofstream(in) << input;
-        const std::string cmd = "cd '" + dir_.Path().string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                std::string(SWAPNEST_BINARY_DIR) + "/" + program + "' " + args + " < '" + in.string() +
-                                "' > '" + out.string() + "' 2> '" + err.string() + "'";
+        const std::string cmd = "cd '" + dir_.Path().string() +
+                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                                std::string(SWAPNEST_BINARY_DIR) + "/" + program + "' " + args + " < '" +
+                                in.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         Ran r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -45,7 +48,9 @@ protected:
         return r;
     }
     std::string Game() const { return "--headless --data-dir '" + (dir_.Path() / "data").string() + "' "; }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir_.Path() / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_.Path() / name) << text;
+    }
     // The last JSON line printed.
     static Json LastJson(const std::string& out) {
         std::istringstream in(out);
@@ -72,7 +77,8 @@ TEST_F(Binaries, AppStoppingBeforeTheScriptEndsIsAFailure) {
     Write("long.txt", "wait 2\nstate\nwait 10\nstate\n");
     const Ran r = Run("swapnest", Game() + "--run-for 5 --script long.txt");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("the game stopped before the script ended (at line 3 of long.txt)"), std::string::npos)
+    EXPECT_NE(r.err.find("the game stopped before the script ended (at line 3 of long.txt)"),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "the first state only";
 }
@@ -90,7 +96,8 @@ TEST_F(Binaries, BadScriptsStopBeforeAnythingRuns) {
     Write("bad.txt", "state\nsettle 0\nswap a b c d\n");
     const Ran r = Run("swapnest", Game() + "--script bad.txt");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("bad.txt:2: settle needs seconds of virtual time above 0, got '0'"), std::string::npos)
+    EXPECT_NE(r.err.find("bad.txt:2: settle needs seconds of virtual time above 0, got '0'"),
+              std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("bad.txt:3: swap: r must be a whole number"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "a script with a bad line runs none of its lines";
@@ -119,7 +126,8 @@ TEST_F(Binaries, SaveToolFlagsRoundTripTheScriptsSaveJson) {
 }
 
 TEST_F(Binaries, SimulatorSummary) {
-    const Ran r = Run("swapnest-sim", "--level 2 --plays 4 --seed 9 --jobs 2 --json --print-lost-seeds --check-invariants");
+    const Ran r = Run("swapnest-sim",
+                      "--level 2 --plays 4 --seed 9 --jobs 2 --json --print-lost-seeds --check-invariants");
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     const Json j = Json::parse(r.out);
     for (const char* k : {"plays", "wins", "win_rate", "moves_used", "specials_made", "plays_per_second",
@@ -146,7 +154,8 @@ TEST_F(Binaries, SimulatorMoveListAndBadArguments) {
     Write("bad.txt", "swap 0 0 0 2\n");
     const Ran bad = Run("swapnest-sim", "--level 1 --script bad.txt");
     EXPECT_EQ(bad.code, 2);
-    EXPECT_NE(bad.err.find("bad.txt: line 1: the two cells of a swap must be neighbours"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("bad.txt: line 1: the two cells of a swap must be neighbours"), std::string::npos)
+        << bad.err;
     EXPECT_EQ(Run("swapnest-sim", "--level 1 --bot clever").code, 2);
     EXPECT_EQ(Run("swapnest-sim", "--plays 3").code, 2);
     const Ran noLevel = Run("swapnest-sim", "--level 99999");

@@ -1,6 +1,7 @@
-// The script runner against the live game, headless and in this process: the title screen and its play button, a
-// swap on a small board through the touch cells' pointer events, settle, state and expect, popups by their prefab
-// path, and bad input (each failure names its line, ends the run with a non-zero code and runs nothing after it).
+// The script runner against the live game, headless and in this process: the title screen and its play
+// button, a swap on a small board through the touch cells' pointer events, settle, state and expect, popups
+// by their prefab path, and bad input (each failure names its line, ends the run with a non-zero code and
+// runs nothing after it).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,8 +34,8 @@ namespace {
 
 // ---- a small board scene: the level controller on an inline level, taking input at once ----
 
-// Five by five, every piece placed (top row first), a wall in the top-right corner. Swapping (2, 0) with (2, 1)
-// makes a line of three 1s along the bottom; (0, 4) with (1, 4) makes nothing.
+// Five by five, every piece placed (top row first), a wall in the top-right corner. Swapping (2, 0) with (2,
+// 1) makes a line of three 1s along the bottom; (0, 4) with (1, 4) makes nothing.
 const std::vector<std::string> kRows = {"4512#", "23452", "52341", "34125", "11234"};
 
 MapData SmallLevel() {
@@ -57,7 +58,7 @@ MapData SmallLevel() {
 }
 
 class SmallBoardScene : public engine::Scene {
-public:
+  public:
     void Start() override {
         StretchToParent();
         auto* gc = Add<GameControl>();
@@ -72,7 +73,7 @@ engine::SceneRegistrar<SmallBoardScene> g_smallBoard("AutomationSmallBoard");
 // ---- a popup: a registered prefab with a button that closes it ----
 
 class TestPopup : public engine::Node {
-public:
+  public:
     void OnBuilt() override {
         if (auto* ok = FindAs<engine::Button>("bg/ok")) ok->AddListener([this] { Destroy(); });
     }
@@ -80,7 +81,7 @@ public:
 engine::PrefabRegistrar<TestPopup> g_popupReg("Prefabs/AutomationTestPopup");
 
 class PopupScene : public engine::Scene {
-public:
+  public:
     void Start() override {
         StretchToParent();
         // The popup scales in, as the game's popups do, so settle has something to wait for.
@@ -94,10 +95,11 @@ engine::SceneRegistrar<PopupScene> g_popupScene("AutomationPopup");
 
 // A screen that never stops calling itself back: settle can only give up on it.
 class BusyScene : public engine::Scene {
-public:
+  public:
     void Start() override { Tick(); }
     void Tick() {
-        engine::Scheduler::Current().After(0.1, [this] { Tick(); }, this);
+        engine::Scheduler::Current().After(
+            0.1, [this] { Tick(); }, this);
     }
 };
 engine::SceneRegistrar<BusyScene> g_busyScene("AutomationBusy");
@@ -118,7 +120,7 @@ struct Outcome {
 };
 
 class ScriptTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::SetDataDir(data_.Path());
         std::filesystem::create_directories(data_.Path() / "Resources" / "Prefabs");
@@ -170,16 +172,18 @@ protected:
 // ---- the title screen ----
 
 TEST_F(ScriptTest, TitleScreenToPlay) {
-    const Outcome o = Run(
-        "# from the logo to the title screen, then play\n"
-        "settle\n"
-        "expect /scene Start\n"
-        "settle\n"
-        "state\n"
-        "press play_group/btn_Play\n"
-        "settle\n"
-        "expect /scene \"" + StartScene::PlayTarget() + "\"\n"
-        "state\n");
+    const Outcome o =
+        Run("# from the logo to the title screen, then play\n"
+            "settle\n"
+            "expect /scene Start\n"
+            "settle\n"
+            "state\n"
+            "press play_group/btn_Play\n"
+            "settle\n"
+            "expect /scene \"" +
+            StartScene::PlayTarget() +
+            "\"\n"
+            "state\n");
     ASSERT_EQ(o.code, 0) << o.err;
     const auto states = o.States();
     ASSERT_EQ(states.size(), 2u);
@@ -197,8 +201,9 @@ TEST_F(ScriptTest, PressingAButtonBeforeItShowsFails) {
     // The play button fades in only once the logo has dropped in.
     const Outcome o = Run("press play_group/btn_Play\nstate\n", "Start");
     EXPECT_EQ(o.code, 1);
-    EXPECT_NE(o.err.find("test.txt:1: press play_group/btn_Play: 'play_group/btn_Play' (scene Start) is hidden"),
-              std::string::npos)
+    EXPECT_NE(
+        o.err.find("test.txt:1: press play_group/btn_Play: 'play_group/btn_Play' (scene Start) is hidden"),
+        std::string::npos)
         << o.err;
     EXPECT_TRUE(o.States().empty()) << "nothing after the failed line runs";
 }
@@ -206,19 +211,19 @@ TEST_F(ScriptTest, PressingAButtonBeforeItShowsFails) {
 // ---- the board ----
 
 TEST_F(ScriptTest, SwapThroughTheTouchCells) {
-    const Outcome o = Run(
-        "seed 7\n"
-        "scene AutomationSmallBoard\n"
-        "state\n"
-        "swap 0 4 1 4\n"  // no line: refused, no move spent
-        "settle\n"
-        "expect /board/m_moveNum 20\n"
-        "swap 2 0 2 1\n"  // three 1s along the bottom
-        "state\n"
-        "settle\n"
-        "expect /board/ControlTouch true\n"
-        "expect /board/m_moveNum 19\n"
-        "state\n");
+    const Outcome o =
+        Run("seed 7\n"
+            "scene AutomationSmallBoard\n"
+            "state\n"
+            "swap 0 4 1 4\n"  // no line: refused, no move spent
+            "settle\n"
+            "expect /board/m_moveNum 20\n"
+            "swap 2 0 2 1\n"  // three 1s along the bottom
+            "state\n"
+            "settle\n"
+            "expect /board/ControlTouch true\n"
+            "expect /board/m_moveNum 19\n"
+            "state\n");
     ASSERT_EQ(o.code, 0) << o.err;
     const auto s = o.States();
     ASSERT_EQ(s.size(), 3u);
@@ -235,7 +240,8 @@ TEST_F(ScriptTest, SwapThroughTheTouchCells) {
     EXPECT_EQ(during["ControlTouch"], false);
     EXPECT_EQ(during["Box_Arr"][2][0]["m_type"], 1);
     EXPECT_EQ(during["Box_Arr"][2][1]["m_type"], 2);
-    // At rest: the line is gone, the hole refilled, and the target counted the three 1s (cascades may add more).
+    // At rest: the line is gone, the hole refilled, and the target counted the three 1s (cascades may add
+    // more).
     const Json& after = s[2]["board"];
     EXPECT_LE(after["m_targetCounts"][0].get<int>(), 7);
     for (int r = 0; r < 5; ++r)
@@ -246,8 +252,7 @@ TEST_F(ScriptTest, SwapThroughTheTouchCells) {
 }
 
 TEST_F(ScriptTest, SameSeedSameGame) {
-    const std::string script =
-        "seed 11\nscene AutomationSmallBoard\nswap 2 0 2 1\nsettle\nstate\n";
+    const std::string script = "seed 11\nscene AutomationSmallBoard\nswap 2 0 2 1\nsettle\nstate\n";
     const Outcome a = Run(script), b = Run(script);
     ASSERT_EQ(a.code, 0) << a.err;
     ASSERT_EQ(b.code, 0) << b.err;
@@ -255,12 +260,12 @@ TEST_F(ScriptTest, SameSeedSameGame) {
 }
 
 TEST_F(ScriptTest, ExpectFailureNamesLineAndValues) {
-    const Outcome o = Run(
-        "scene AutomationSmallBoard\n"
-        "expect /board/m_moveNum 20\n"
-        "\n"
-        "expect /board/m_moveNum 5\n"
-        "state\n");
+    const Outcome o =
+        Run("scene AutomationSmallBoard\n"
+            "expect /board/m_moveNum 20\n"
+            "\n"
+            "expect /board/m_moveNum 5\n"
+            "state\n");
     EXPECT_EQ(o.code, 1);
     EXPECT_NE(o.err.find("test.txt:4: expect /board/m_moveNum 5: expectation failed: /board/m_moveNum is 20, "
                          "expected 5"),
@@ -271,7 +276,8 @@ TEST_F(ScriptTest, ExpectFailureNamesLineAndValues) {
     const Outcome missing = Run("expect /board/m_moveNum 20\n", "Start");
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("test.txt:1:"), std::string::npos);
-    EXPECT_NE(missing.err.find("the state has no value at /board/m_moveNum"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("the state has no value at /board/m_moveNum"), std::string::npos)
+        << missing.err;
 }
 
 TEST_F(ScriptTest, LevelOpensTheBoardScene) {
@@ -307,11 +313,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"UnknownCommand", "Start", "settle\njump 3", "test.txt:2: unknown command 'jump'"},
         BadCase{"WrongArguments", "Start", "swap 1 2 3", "test.txt:1: swap takes 4 arguments, got 3"},
-        BadCase{"NotANumber", "Start", "wait soon", "test.txt:1: wait needs seconds of virtual time, got 'soon'"},
+        BadCase{"NotANumber", "Start", "wait soon",
+                "test.txt:1: wait needs seconds of virtual time, got 'soon'"},
         BadCase{"BadPointer", "Start", "expect board/x 1", "test.txt:1: 'board/x' is not a JSON pointer"},
-        BadCase{"MissingNode", "Start", "settle\npress play_group/nothing",
-                "test.txt:2: press play_group/nothing: no node at 'play_group/nothing' under the scene 'Start'"},
-        BadCase{"UnknownScene", "Start", "scene Nowhere", "test.txt:1: scene Nowhere: no scene is called 'Nowhere'"},
+        BadCase{
+            "MissingNode", "Start", "settle\npress play_group/nothing",
+            "test.txt:2: press play_group/nothing: no node at 'play_group/nothing' under the scene 'Start'"},
+        BadCase{"UnknownScene", "Start", "scene Nowhere",
+                "test.txt:1: scene Nowhere: no scene is called 'Nowhere'"},
         BadCase{"SwapWithoutBoard", "Start", "swap 0 0 1 0", "test.txt:1: swap 0 0 1 0: no board is open"},
         BadCase{"SwapOutside", "AutomationSmallBoard", "swap 4 0 5 0",
                 "test.txt:1: swap 4 0 5 0: (5, 0) is outside the 5 x 5 board"},
@@ -319,9 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "test.txt:1: swap 0 -1 0 0: (0, -1) is outside the 5 x 5 board"},
         BadCase{"SwapOnNonCell", "AutomationSmallBoard", "swap 3 4 4 4",
                 "(4, 4) is not a cell of the board (board code -3)"},
-        BadCase{"SwapNotNeighbours", "AutomationSmallBoard", "swap 0 0 2 0", "(0, 0) and (2, 0) are not neighbours"},
+        BadCase{"SwapNotNeighbours", "AutomationSmallBoard", "swap 0 0 2 0",
+                "(0, 0) and (2, 0) are not neighbours"},
         BadCase{"TapOutside", "AutomationSmallBoard", "tap 7 7", "test.txt:1: tap 7 7: (7, 7) is outside"},
-        BadCase{"LevelDoesNotLoad", "Start", "level 99999", "test.txt:1: level 99999: level 99999 does not load"},
+        BadCase{"LevelDoesNotLoad", "Start", "level 99999",
+                "test.txt:1: level 99999: level 99999 does not load"},
         BadCase{"BoosterSlot", "AutomationSmallBoard", "booster 4",
                 "test.txt:1: booster: the booster slot must be a whole number from 0 to 3, got '4'"},
         BadCase{"SettleGivesUp", "AutomationBusy", "settle 2",
@@ -331,13 +342,13 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- popups ----
 
 TEST_F(ScriptTest, PopupsByPrefabPathAndPressInside) {
-    const Outcome o = Run(
-        "settle\n"
-        "state\n"
-        "press bg/ok\n"
-        "state\n"
-        "press bg/ok\n",
-        "AutomationPopup");
+    const Outcome o =
+        Run("settle\n"
+            "state\n"
+            "press bg/ok\n"
+            "state\n"
+            "press bg/ok\n",
+            "AutomationPopup");
     EXPECT_EQ(o.code, 1);
     const auto s = o.States();
     ASSERT_EQ(s.size(), 2u) << o.err;
@@ -350,8 +361,9 @@ TEST_F(ScriptTest, PopupsByPrefabPathAndPressInside) {
 TEST_F(ScriptTest, PressingAHiddenButtonFails) {
     const Outcome o = Run("settle\npress bg/hidden\n", "AutomationPopup");
     EXPECT_EQ(o.code, 1);
-    EXPECT_NE(o.err.find("test.txt:2: press bg/hidden: 'bg/hidden' (popup Prefabs/AutomationTestPopup) is hidden"),
-              std::string::npos)
+    EXPECT_NE(
+        o.err.find("test.txt:2: press bg/hidden: 'bg/hidden' (popup Prefabs/AutomationTestPopup) is hidden"),
+        std::string::npos)
         << o.err;
 }
 

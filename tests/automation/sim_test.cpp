@@ -1,6 +1,6 @@
 // The board simulator in this process: plays are reproducible from their seed whatever the thread count, move
-// lists play through the touch cells (refused moves cost nothing), bots only make moves the board accepts, and
-// a soak of the shipped levels keeps every invariant of the board.
+// lists play through the touch cells (refused moves cost nothing), bots only make moves the board accepts,
+// and a soak of the shipped levels keeps every invariant of the board.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +13,8 @@
 
 namespace {
 
-// Seven by seven, five colours, a target of 1s, a few walls and holes pieces fall through; nothing pre-placed.
+// Seven by seven, five colours, a target of 1s, a few walls and holes pieces fall through; nothing
+// pre-placed.
 MapData OpenLevel(int moves = 15) {
     MapData d;
     d.width = 7;
@@ -22,10 +23,13 @@ MapData OpenLevel(int moves = 15) {
     d.targets = {{1, 15}};
     for (int k = 1; k <= 5; ++k) d.creators.push_back({k, 10});
     d.groundData.assign(64, 0);
-    const std::vector<std::string> rows = {".......", ".......", "..#.#..", ".......", "...-...", ".......", "......."};
+    const std::vector<std::string> rows = {".......", ".......", "..#.#..", ".......",
+                                           "...-...", ".......", "......."};
     for (const std::string& row : rows)
         for (char ch : row)
-            d.boradData.push_back(ch == '#' ? GameControl::__Not_Fill_Create_ : ch == '-' ? GameControl::__Can_Fill_ : 0);
+            d.boradData.push_back(ch == '#'   ? GameControl::__Not_Fill_Create_
+                                  : ch == '-' ? GameControl::__Can_Fill_
+                                              : 0);
     return d;
 }
 
@@ -66,12 +70,14 @@ TEST(Sim, PlaysAreReproducibleFromTheirSeedOnAnyThreadCount) {
             if (i % 2 == 1) ExpectSamePlay(one.plays[i], PlayOnce(Config(bot, 1, 1), one.plays[i].seed));
         }
         // Different seeds give different games.
-        EXPECT_FALSE(one.plays[0].events == one.plays[1].events && one.plays[1].events == one.plays[2].events);
+        EXPECT_FALSE(one.plays[0].events == one.plays[1].events &&
+                     one.plays[1].events == one.plays[2].events);
     }
 }
 
 TEST(Sim, TweenValuesDoNotChangeThePlay) {
-    // The simulator drops what tweens animate; the rules never read it, so the game's way plays the same game.
+    // The simulator drops what tweens animate; the rules never read it, so the game's way plays the same
+    // game.
     for (SimBot bot : {SimBot::Random, SimBot::Greedy})
         for (uint64_t seed : {5u, 6u}) {
             SimConfig fast = Config(bot, 1, 1), full = fast;
@@ -112,9 +118,10 @@ TEST(Sim, PlaysEndWhenMovesRunOutOrTargetsAreMet) {
     EXPECT_EQ(j["lost_seeds"].size(), static_cast<size_t>(8 - s.Wins()));
 }
 
-// A board of pre-placed pieces (picture rows top first, one digit per piece), built and at rest on this thread.
+// A board of pre-placed pieces (picture rows top first, one digit per piece), built and at rest on this
+// thread.
 class FixedBoard {
-public:
+  public:
     FixedBoard(const std::vector<std::string>& rows, std::vector<Target> targets) {
         engine::Scheduler::Current().Reset();
         MapData d;
@@ -128,8 +135,10 @@ public:
             for (int r = 0; r < d.width; ++r) {
                 const char ch = rows[static_cast<size_t>(i)][static_cast<size_t>(r)];
                 const int c = d.height - 1 - i;
-                if (ch == 'A') d.objBoxes.push_back({0, 1, static_cast<int>(SpecialType::Area_Clear), r, c});
-                else d.objBoxes.push_back({0, ch - '0', 0, r, c});
+                if (ch == 'A')
+                    d.objBoxes.push_back({0, 1, static_cast<int>(SpecialType::Area_Clear), r, c});
+                else
+                    d.objBoxes.push_back({0, ch - '0', 0, r, c});
             }
         gc.m_useShell = false;
         gc.SetMapData(d);
@@ -150,8 +159,8 @@ bool Same(const SimMove& m, SimMove::Kind k, int r1, int c1, int r2 = 0, int c2 
 }
 
 TEST(Sim, GreedyPrefersFivesSpecialsAndTargetPieces) {
-    // Bringing the 2 at (2, 0) up makes five 2s in a row; (4, 3) with (5, 3) stacks three 5s; the bomb at (0, 4)
-    // fires when it is swapped.
+    // Bringing the 2 at (2, 0) up makes five 2s in a row; (4, 3) with (5, 3) stacks three 5s; the bomb at (0,
+    // 4) fires when it is swapped.
     const std::vector<std::string> rows = {"A56456", "564554", "645645", "223225", "452646"};
     FixedBoard plain(rows, {{3, 10}});
     ASSERT_TRUE(plain.built) << plain.gc.m_loadError;
@@ -195,7 +204,9 @@ TEST(Sim, MoveListsPlayThroughTheTouchCells) {
     c.bot = SimBot::None;
     c.checkInvariants = true;
     std::string error;
-    ASSERT_TRUE(ParseSimMoves("# a refused swap, then a line\nswap 0 4 1 4\n\nswap 2 0 2 1\n", c.moves, error)) << error;
+    ASSERT_TRUE(
+        ParseSimMoves("# a refused swap, then a line\nswap 0 4 1 4\n\nswap 2 0 2 1\n", c.moves, error))
+        << error;
     const PlayResult p = PlayOnce(c, 3);
     EXPECT_TRUE(p.problems.empty()) << p.problems.front();
     EXPECT_EQ(p.refused, 1);

@@ -1,5 +1,5 @@
-// The board simulator's speed: greedy-bot moves per second on a 9 x 9 level with blockers and specials (one thread,
-// then several), and a difficulty estimate of one level from 1,000 greedy plays.
+// The board simulator's speed: greedy-bot moves per second on a 9 x 9 level with blockers and specials (one
+// thread, then several), and a difficulty estimate of one level from 1,000 greedy plays.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -10,8 +10,8 @@
 
 namespace {
 
-// Nine by nine: carton boxes of two layers, cages, ice and sand under the middle, three specials waiting, five
-// colours; collect the boxes and 30 reds in 30 moves.
+// Nine by nine: carton boxes of two layers, cages, ice and sand under the middle, three specials waiting,
+// five colours; collect the boxes and 30 reds in 30 moves.
 MapData BenchLevel() {
     MapData d;
     d.width = d.height = 9;
@@ -23,7 +23,8 @@ MapData BenchLevel() {
     for (auto [x, y] : {std::pair{1, 7}, {7, 7}, {1, 1}, {7, 1}, {4, 8}, {0, 4}, {8, 4}, {4, 0}})
         d.objObstacles.push_back({0, 1, 2, x, y});
     for (auto [x, y] : {std::pair{3, 3}, {5, 3}, {3, 5}, {5, 5}}) d.objCage.push_back({0, 1, 1, x, y});
-    for (auto [x, y] : {std::pair{2, 4}, {6, 4}, {4, 2}, {4, 6}, {2, 2}, {6, 6}}) d.objIce.push_back({0, 0, 1, x, y});
+    for (auto [x, y] : {std::pair{2, 4}, {6, 4}, {4, 2}, {4, 6}, {2, 2}, {6, 6}})
+        d.objIce.push_back({0, 0, 1, x, y});
     for (int x = 3; x <= 5; ++x)
         for (int y = 3; y <= 5; ++y) d.objFloor.push_back({0, 1, 1, x, y});
     d.objBoxes.push_back({0, 2, static_cast<int>(SpecialType::Row_Clear), 2, 6});
@@ -53,9 +54,12 @@ void BM_GreedyMovesOneThread(benchmark::State& state) {
         problems += static_cast<int64_t>(p.problems.size());
         ++plays;
     }
-    state.counters["moves_per_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
-    state.counters["plays_per_second"] = benchmark::Counter(static_cast<double>(plays), benchmark::Counter::kIsRate);
-    state.counters["moves_per_play"] = static_cast<double>(moves) / static_cast<double>(std::max<int64_t>(1, plays));
+    state.counters["moves_per_second"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    state.counters["plays_per_second"] =
+        benchmark::Counter(static_cast<double>(plays), benchmark::Counter::kIsRate);
+    state.counters["moves_per_play"] =
+        static_cast<double>(moves) / static_cast<double>(std::max<int64_t>(1, plays));
     if (problems) state.SkipWithError("a play broke an invariant or got stuck");
 }
 BENCHMARK(BM_GreedyMovesOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -71,7 +75,8 @@ void BM_GreedyMovesJobs(benchmark::State& state) {
         c.seed += static_cast<uint64_t>(c.plays);
         if (s.Problems()) state.SkipWithError("a play broke an invariant or got stuck");
     }
-    state.counters["moves_per_second"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+    state.counters["moves_per_second"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GreedyMovesJobs)
     ->Arg(1)

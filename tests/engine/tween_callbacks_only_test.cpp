@@ -1,5 +1,5 @@
-// Tweens that play only their callbacks (the board simulator's way): every callback and completion keeps its time,
-// no value is ever set, and far fewer events are scheduled.
+// Tweens that play only their callbacks (the board simulator's way): every callback and completion keeps its
+// time, no value is ever set, and far fewer events are scheduled.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,7 +38,9 @@ Played PlayWith(bool callbacksOnly) {
         .Append(DOAnchorPos(n, Vec2(30, 40), 0.25).SetEase(Ease::OutBack))
         .AppendInterval(0.1)
         .OnComplete([&] { stamp("sequence done"); });
-    DOAnchorPosX(n, 10, 0.3).SetDelay(1.0).OnStart([&] { stamp("late start"); }).OnComplete([&] { stamp("late done"); });
+    DOAnchorPosX(n, 10, 0.3).SetDelay(1.0).OnStart([&] { stamp("late start"); }).OnComplete([&] {
+        stamp("late done");
+    });
     p.pendingAtStart = sched.PendingCount();
     sched.RunUntil(ToMicros(0.8));
     p.activeBeforeEnd = seq.IsActive();
