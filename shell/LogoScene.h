@@ -10,11 +10,12 @@ class Label;
 class LogoScene : public engine::Scene {
 public:
     LogoScene() : Scene("Logo") {}
+    // Builds the logo and the bar and starts filling it, one percent a frame.
     void Start() override;
 
-    engine::Picture* LoadBar = nullptr;
-    int toProgress = 0;
-    int disableProgress = 0;
+    engine::Picture* LoadBar = nullptr;  // the bar's fill
+    int toProgress = 0;                  // the percent the bar may run up to
+    int disableProgress = 0;             // the percent shown
 
 private:
     void OnFrame();

@@ -7,6 +7,7 @@
 
 #include "shell/SaveData.h"
 
+// Which of the two forms above.
 enum class JsonForm { Cloud, Tool };
 
 // How strictly JSON is taken in. Cloud data may lack fields (the database drops empty lists and older
@@ -14,6 +15,7 @@ enum class JsonForm { Cloud, Tool };
 // input must name every field and nothing else, so a typo in a hand-edited file is caught.
 enum class JsonRead { Lenient, Strict };
 
+// One record in the cloud form (GameProgress in either form).
 nlohmann::ordered_json ToJson(const WalletData& w);
 nlohmann::ordered_json ToJson(const SingleData& s);
 nlohmann::ordered_json ToJson(const GameProgress& g, JsonForm form = JsonForm::Cloud);
