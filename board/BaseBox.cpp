@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/GameControl.h"
+#include "board/rules/EffectKit.h"
 
 namespace {
 constexpr float kCell = 80;
@@ -206,6 +207,7 @@ void BaseBox::SetSpecial(SpecialType spType) {
     m_type = -1;
     ShowPicture(SpecialPicture(spType), false);
     m_animation = SpecialIdle(spType);
+    fx::PlayPieceAnimation(m_texture, m_animation);
 }
 
 void BaseBox::SetIce(int lv) {
@@ -236,6 +238,7 @@ void BaseBox::SetBubble() {
 
 void BaseBox::ColorShare() {
     m_animation = "color_share";
+    fx::PlayPieceAnimation(m_texture, m_animation);
     if (m_type >= 1 && m_type <= 6) ShowPicture("m3game/box/box" + std::to_string(m_type) + "_1", false);
 }
 

@@ -60,6 +60,27 @@ const std::vector<engine::Color>& Rainbow() {
     return all;
 }
 
+void PlayPieceAnimation(engine::Node* picture, std::string_view name) {
+    if (!picture) return;
+    engine::DOKill(picture);
+    picture->SetPosition(0, 0);
+    picture->SetScale(1.0f);
+    const auto forever = [](engine::Tween t) {
+        t.SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
+    };
+    if (name == "line_row") {
+        picture->SetPosition(-3, 0);
+        forever(engine::DOAnchorPosX(picture, 3, 0.45));
+    } else if (name == "line_col") {
+        picture->SetPosition(0, -3);
+        forever(engine::DOAnchorPosY(picture, 3, 0.45));
+    } else if (name == "color_idle") {
+        forever(engine::DOScale(picture, 1.07f, 0.6));
+    } else if (name == "color_share") {
+        forever(engine::DOScale(picture, 1.12f, 0.15));
+    }
+}
+
 engine::Picture* Spray::Emit(const std::string& key, engine::Color tint, engine::Vec2 from, engine::Vec2 to,
                              float s0, float s1, float a0, float a1, float rot0, float rot1) {
     auto* pic = Node::Add<engine::Picture>("", key);

@@ -6,6 +6,7 @@
 // so a spray jumps from its first look to its last, but every lifetime is still a timer of virtual time, and
 // a level that plays the same way also removes its effects at the same moments.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,11 @@ engine::Color PieceColor(int type);
 
 // Every colour of the six pieces, in type order (rainbow effects).
 const std::vector<engine::Color>& Rainbow();
+
+// Plays a piece's named animation on its picture, replacing the one before: "line_row" and "line_col" sway
+// the rocket along its line, "color_idle" breathes, "color_share" throbs; any other name leaves the picture
+// still. The loops never end by themselves and schedule nothing while they play.
+void PlayPieceAnimation(engine::Node* picture, std::string_view name);
 
 // A handful of pictures that move, scale, turn and fade together, played by the effect it belongs to.
 class Spray : public engine::Node {

@@ -688,6 +688,17 @@ TEST(Effects, BehindPiecesEffectsLieUnderThePieceLayerAndOneNumberGlowShowsAtATi
     EXPECT_EQ(glows, 3);
 }
 
+TEST(Effects, SpecialPiecesPlayTheirIdleLoopWithoutKeepingTheBoardBusy) {
+    BoardFixture b({"R1C", "2A3", "XF4"});
+    GameControl& g = b.gc();
+    for (auto [r, c] : {std::pair{0, 2}, {2, 2}, {1, 1}, {0, 0}, {1, 0}})
+        EXPECT_TRUE(engine::Tweens::IsTweening(b.At(r, c)->m_texture)) << r << "," << c;
+    EXPECT_FALSE(engine::Tweens::IsTweening(b.At(1, 2)->m_texture)) << "a plain piece stays still";
+    // The loops never end, yet a board at rest has nothing left to wait for.
+    EXPECT_TRUE(engine::Scheduler::Current().RunUntilIdle(30));
+    EXPECT_TRUE(g.ControlTouch);
+}
+
 TEST(Effects, NothingIsLeftUnderTheActionRootOnceTheBoardRestsAndTheLifetimesRunOut) {
     // Chains of combinations and specials with blockers in the way: every effect they placed is gone at rest.
     struct Case {
