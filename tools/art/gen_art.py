@@ -8,7 +8,6 @@ usage: tools/art/gen_art.py [--out RESOURCES_DIR] [--check]
   --check  write nothing; exit 1 if any file on disk differs from what would be written
 """
 
-import argparse
 import os
 import sys
 
@@ -156,11 +155,7 @@ def art_table():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    root = os.path.normpath(os.path.join(here, "..", ".."))
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--out", default=os.path.join(root, "resources"))
-    ap.add_argument("--check", action="store_true")
-    args = ap.parse_args()
+    args = outfiles.arguments(__doc__)
     table = art_table()
     keys = [k for k, _ in table]
     if len(set(keys)) != len(keys):

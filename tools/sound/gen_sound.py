@@ -7,7 +7,6 @@ effects are brought to one loudness; match sounds climb a pentatonic scale with 
 usage: tools/sound/gen_sound.py [--out RESOURCES_DIR] [--check]
 """
 
-import argparse
 import io
 import math
 import os
@@ -250,11 +249,7 @@ def wav_bytes(x, sr):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    root = os.path.normpath(os.path.join(here, "..", ".."))
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--out", default=os.path.join(root, "resources"))
-    ap.add_argument("--check", action="store_true")
-    args = ap.parse_args()
+    args = outfiles.arguments(__doc__)
     table = sounds()
     names = [n for n, _ in table]
     if len(set(names)) != len(names):
