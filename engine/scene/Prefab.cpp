@@ -280,8 +280,8 @@ private:
     }
 
     void CheckKeys(const Node& n, const json& j, const std::string& file, const std::string& path, bool isContent) {
-        for (auto& [key, value] : j.items()) {
-            (void)value;
+        for (const auto& item : j.items()) {
+            const std::string& key = item.key();
             if (IsComment(key) || NodeKeys().count(key)) continue;
             if (dynamic_cast<const Picture*>(&n) && PictureKeys().count(key)) continue;
             if (dynamic_cast<const Label*>(&n) && LabelKeys().count(key)) continue;
