@@ -225,8 +225,16 @@ float GameClear::MatchColorSpecial(int r, int c, int special) {
             gc);
         s.After(
             fire,
-            [gc, x, y, last = i == n] {
-                gc->Status_Arr[x][y] = GC::_Prepare_To_Clear_;
+            [gc, piece, x, y, last = i == n] {
+                // A refill started by an earlier pass (a fly landing) may have moved the piece: it is the
+                // piece that goes off, not whatever fell into its old cell.
+                int fr = x, fc = y;
+                if (auto* b = piece.Get<BaseBox>();
+                    b && gc->InBoard(b->m_row, b->m_col) && gc->Box_Arr[b->m_row][b->m_col] == b) {
+                    fr = b->m_row;
+                    fc = b->m_col;
+                }
+                gc->Status_Arr[fr][fc] = GC::_Prepare_To_Clear_;
                 gc->DoClear(last);
             },
             gc);

@@ -468,6 +468,22 @@ TEST(ColourCombination, EachSpecialKindTurnsThePiecesIntoItsOwn) {
     }
 }
 
+TEST(ColourCombination, AConvertedPieceThatMovedBeforeItsPassFiresWhereItStandsNow) {
+    // A refill between the passes (after a fly landed) can move a turned piece; here it is moved by hand.
+    BoardFixture b({"bbbbb", "bbbbb", "bbb3b", "bbbbb", "XRbbb"}, Bottles);
+    GameControl& g = b.gc();
+    Drag(b, 0, 0, 1, 0);
+    b.Run(kLand + 0.56);
+    BaseBox* turned = b.At(3, 2);
+    ASSERT_NE(turned->m_specialType, SpecialType::No_Clear);
+    BaseBox* bottle = b.At(3, 3);
+    g.ChangeBoxWithBox(turned, 3, 3);
+    b.Run(1.62 - 0.56);
+    EXPECT_EQ(b.At(3, 3), nullptr) << "the turned piece went off in its pass";
+    EXPECT_EQ(b.At(3, 2), bottle) << "what took its old cell stays";
+    EXPECT_TRUE(RunToRest(b));
+}
+
 TEST(ColourCombination, WithNothingOfTheColourAbleToMatchTheRocketFiresAfterOneSecond) {
     // Every piece of the only colour wears rubber: the colour is chosen, but none of it can take the trail.
     BoardFixture b({"b3b3", "3bb3", "XRbb"}, [](MapData& d) {
