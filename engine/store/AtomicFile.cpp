@@ -55,6 +55,13 @@ bool WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes, 
         ::unlink(tmp.c_str());
         return r;
     }
+    // Flush the folder too, so the rename itself survives a power cut.
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
     return true;
 }
 
