@@ -1,6 +1,7 @@
 // swapnest: the game in a window (or headless for automation).
 #include "engine/app/App.h"
 #include "shell/Automation.h"
+#include "shell/Utils.h"
 
 int main(int argc, char** argv) {
     engine::AppConfig config;
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     config.beforeStart = [&automation](const engine::AppOptions& options) {
         return automation.BeforeStart(options);
     };
-    config.onStart = [&automation](engine::App& app) { automation.OnStart(app); };
+    config.onStart = [&automation](engine::App& app) {
+        // Room screenshots and sharing capture what the player sees.
+        Utils::SetScreenCapture([&app](const std::filesystem::path& file) { return app.SaveScreenshot(file); });
+        automation.OnStart(app);
+    };
     return automation.ExitCode(engine::RunApp(argc, argv, config));
 }
