@@ -586,10 +586,6 @@ void GameControl::InitTarget() {
         if (t.type == 13) m_remainNutNums = t.num;
 }
 
-void GameControl::UseTool(int, int) {}  // boosters fill this
-
-void GameControl::OnGetReward(const std::any&) {}  // boosters refresh their counters here (BuyCallBack)
-
 void GameControl::ShowPassJp() {}  // the season-pass badge comes with the season pass
 
 void GameControl::InitBearUi() {}  // the festival bear counter comes with the festival

@@ -8,6 +8,7 @@
 // GameControl::gameControl. A test or tool can make one without a window: construct it, give it a level (a
 // number or a MapData record), call Start(), then drive it with the scheduler.
 #include <any>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ class GameAction;
 class GameFinish;
 class GameTool;
 class GameGuide;
+class ToolPanelCtrl;
+class VideoTool;
 
 class GameControl : public engine::Node {
   public:
@@ -248,6 +251,15 @@ class GameControl : public engine::Node {
     void InitTarget();
     // Uses the selected booster on cell (r, c).
     void UseTool(int r, int c);
+    // The player pressed slot `index` of the booster bar.
+    void OnToolClick(int index);
+    // The purchase popup bought the booster of m_clickToolIndex: show the counts and select it.
+    void BuyCallBack();
+    ToolPanelCtrl* m_toolPanel = nullptr;  // the booster information panel (made on first use)
+    VideoTool* m_videoTool = nullptr;      // the video booster button's behaviour
+    // Looks of a slot button (index 1: locked) and of its count badge (index 0: buy, 1: count).
+    std::array<std::string, 2> toolBgSp{"m3game/ui/tool_slot", "m3game/ui/tool_slot_lock"};
+    std::array<std::string, 2> addSp{"m3game/ui/add_bg", "m3game/ui/num_bg"};
     // The booster counters after a reward (ON_GET_REWARD).
     void OnGetReward(const std::any& info);
     // Season-pass badge at start.

@@ -24,6 +24,8 @@ class GameFinish {
     bool CheckCanMove(int r, int c) const;
     // The cell holds a piece a colour-clear could be swapped with: no coat, type up to 7, no cage or bubble.
     bool CheckColorSwap(int r, int c) const;
+    // The cell holds a normal piece a bomb booster can take: kind 0, a colour, no coat, special, cage or bubble.
+    bool CheckNormalBox(int r, int c) const;
     // Whether swapping box with (r2, c2) would make a line or square (the grid is put back afterwards).
     bool CheckSwap(BaseBox* box, int r2, int c2);
     // Whether the player has a possible move; with flag the first one found is hinted.

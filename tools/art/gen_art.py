@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 import blockers as bl  # noqa: E402
+import guide  # noqa: E402
 import outfiles  # noqa: E402
 import pieces  # noqa: E402
 import screens  # noqa: E402
@@ -142,6 +143,9 @@ def art_table():
     add("UI/ribbon", screens.ribbon_title)
     add("UI/btn_green", lambda: screens.button("#45B649", "#1F6A22"))
     add("UI/btn_orange", lambda: screens.button("#FF9A33", "#A84E00"))
+    # The tutorial overlay.
+    add("UI/guide_hand", guide.hand)
+    add("UI/guide_frame", guide.frame)
     add("UI/btn_close", screens.close_button)
     add("UI/btn_settings", screens.settings_button)
     add("UI/icon_coin", lambda: ui.coin(64))
