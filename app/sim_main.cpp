@@ -59,18 +59,18 @@ bool IsNumber(const std::string& s) {
 }
 
 // Reads the level named on the command line.
-std::optional<MapData> LoadLevel(const std::string& spec, std::string& name, std::string& error) {
-    if (IsNumber(spec)) {
+std::optional<MapData> LoadLevel(const std::string& levelArg, std::string& name, std::string& error) {
+    if (IsNumber(levelArg)) {
         int n = 0;
-        if (!Number(spec, n) || n < 1) {
-            error = "--level needs a level number from 1 or a file, got '" + spec + "'";
+        if (!Number(levelArg, n) || n < 1) {
+            error = "--level needs a level number from 1 or a file, got '" + levelArg + "'";
             return std::nullopt;
         }
-        name = "level " + spec;
+        name = "level " + levelArg;
         return MapData::Load(n, &error);
     }
-    name = spec;
-    return MapData::LoadFile(spec, &error);
+    name = levelArg;
+    return MapData::LoadFile(levelArg, &error);
 }
 
 void PrintText(const SimSummary& s, bool lostSeeds) {
