@@ -70,8 +70,11 @@ GameTool::GameTool(GameControl* control) : gameControl(control) {
 }
 
 GameTool::~GameTool() {
-    for (engine::Button* b : toolBtns)
-        if (b && !b->IsDestroyed()) b->RemoveAllListeners();
+    // The screen's buttons may be gone before the board when the scene is taken down.
+    for (int i = 0; i < 4; ++i) {
+        auto alive = m_btnAlive[i].lock();
+        if (toolBtns[i] && alive && *alive) toolBtns[i]->RemoveAllListeners();
+    }
 }
 
 int& GameTool::WalletSlot(int k) {
@@ -99,6 +102,7 @@ void GameTool::FindSlots() {
             btn->Add<engine::Label>("Text");
         }
         toolBtns[i] = btn;
+        m_btnAlive[i] = btn->AliveToken();
         toolIcon[i] = btn->FindAs<engine::Picture>("icon");
         toolAdd[i] = btn->FindAs<engine::Picture>("numBg");
         toolText[i] = btn->FindAs<engine::Label>("Text");

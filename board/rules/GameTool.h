@@ -87,4 +87,5 @@ class GameTool {
     void GiftAt(BaseBox* box, SpecialType type, double delay);
     void ShowStreakTip();
     std::array<int, 7> m_localTools{3, 3, 3, 3, 3, 3, 3};  // counts of a board that runs without the shell
+    std::array<std::weak_ptr<const bool>, 4> m_btnAlive;   // whether each slot button still exists
 };
