@@ -567,29 +567,6 @@ void GameControl::InitBoard() {
 // ---------------------------------------------------------------------------------------------------------------
 // Placeholders that later work on moves, targets, boosters and the level end fills
 
-void GameControl::SetMove() {
-    m_moveText->SetText(std::to_string(m_moveNum));
-}
-
-void GameControl::SetEnergy() {}  // the energy bar is drawn by the targets and energy work
-
-void GameControl::InitTarget() {
-    // The data side of the targets; their presentation comes with the target panel.
-    m_collectTargets = m_mapData ? m_mapData->targets : std::vector<Target>{};
-    m_targetNum = static_cast<int>(m_collectTargets.size());
-    for (int i = 0; i < 2; ++i) {
-        const int n = i < m_targetNum ? m_collectTargets[i].num : 0;
-        m_targetCounts[i] = n;
-        m_targetCounts2[i] = n;
-    }
-    for (const Target& t : m_collectTargets)
-        if (t.type == 13) m_remainNutNums = t.num;
-}
-
-void GameControl::ShowPassJp() {}  // the season-pass badge comes with the season pass
-
-void GameControl::InitBearUi() {}  // the festival bear counter comes with the festival
-
 void GameControl::OnEditerScene() {
     // The loading overlay of scene changes goes in front of this once the scene loader has it.
     engine::SceneManager::Instance().LoadScene("Editer");

@@ -38,6 +38,7 @@ class GameAction;
 class GameFinish;
 class GameTool;
 class GameGuide;
+class TargetLayer;
 class ToolPanelCtrl;
 class VideoTool;
 
@@ -249,6 +250,21 @@ class GameControl : public engine::Node {
     void ResetEnergy();
     // Sets up and presents the level's targets.
     void InitTarget();
+    // Shows the target presentation panel (1 s after InitTarget).
+    void ShowTarget();
+    // The presentation has gone: the tutorial's first step or the start-of-level gifts hand input over.
+    void TargetCallBack();
+    // Turns the first target box into the gold counter of the bonus round.
+    void ChangeCoinTarget();
+    std::array<engine::Picture*, 2> m_targetBox{};   // the target boxes of the board's panel
+    std::array<engine::Label*, 2> m_targeText{};     // their count labels
+    TargetLayer* m_targetLayer = nullptr;            // the target presentation panel while it exists
+    engine::Node* m_5MoveLeft = nullptr;             // the banner that warns of five moves left
+    engine::Picture* m_energyImage = nullptr;        // the energy bar's fill (0 to 1)
+    engine::Picture* m_timeFlyObj = nullptr;         // the energy bar's icon
+    std::string twoFlySp = "m3game/ui/energy_icon2";  // its picture when a full bar releases two fly pieces
+    engine::Label* m_bearText = nullptr;             // the festival bear counter
+    engine::Node* m_skipPanel = nullptr;             // the full-screen panel whose tap skips the bonus round
     // Uses the selected booster on cell (r, c).
     void UseTool(int r, int c);
     // The player pressed slot `index` of the booster bar.

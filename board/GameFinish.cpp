@@ -50,17 +50,7 @@ void ShuffleFlight(GameControl* gc, BaseBox* box) {
 }
 }  // namespace
 
-// ---- level end ----
-
-bool GameFinish::CheckGame() {
-    // The level-end work judges win and loss here; until then play always goes on.
-    return false;
-}
-
-void GameFinish::DoCombo() {
-    // The combo banner and its praise sound for four cascades or more come with the level-end work.
-    gameControl->m_combo = 1;
-}
+// The level end (judging, win, bonus round, revives, combo praise) is in GameFinishEnd.cpp.
 
 // ---- possible moves ----
 

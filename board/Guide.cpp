@@ -74,7 +74,9 @@ void GuideMask::Draw(engine::RenderTarget& target, const engine::Affine& world,
         const engine::Vec2 b = WorldToLocal({canvas.x + canvas.w, canvas.y + canvas.h});
         return engine::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     };
-    const engine::Rect screen = local(CanvasRect(*root));
+    // A little past the screen's edges, so rounding to whole pixels never leaves an edge uncovered.
+    engine::Rect screen = local(CanvasRect(*root));
+    screen = {screen.x - 4, screen.y - 4, screen.w + 8, screen.h + 8};
     std::vector<engine::Rect> hs;
     for (const engine::Rect& h : HoleRects()) hs.push_back(local(h));
     std::vector<float> xs{screen.x, screen.x + screen.w}, ys{screen.y, screen.y + screen.h};

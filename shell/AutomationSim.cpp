@@ -151,6 +151,9 @@ bool Play::RunToRest(bool levelStart) {
     bool early = false;
     steps_ = {};
     for (;;) {
+        // The level end has taken over (the win is registered, or the revive offer is on its way): the play is
+        // over, with the moves it used.
+        if (!levelStart && (gc_->gameFinish->isComplete || gc_->gameFinish->isShow)) break;
         if (gc_->ControlTouch) {
             // At rest the turn cycle has nothing left on its own timers; input switched on before that is
             // counted, and the play waits for the real rest so one move never runs into the next.

@@ -36,6 +36,8 @@ inline MapData LevelFromPicture(const std::vector<std::string>& rows, int moves 
     d.width = rows.empty() ? 0 : static_cast<int>(rows[0].size());
     d.move = moves;
     for (int k = 1; k <= 6; ++k) d.creators.push_back({k, 1});
+    // A goal nothing collects (code 0 is the gold icon): the level end never calls a rule test's board won.
+    d.targets.push_back({0, 1});
     d.groundData.assign(static_cast<size_t>((d.width + 1) * (d.height + 1)), 0);
     for (int i = 0; i < d.height; ++i) {
         const int c = d.height - 1 - i;
@@ -78,6 +80,8 @@ public:
         gc_ = std::make_unique<GameControl>();
         gc_->SetMapData(d);
         built_ = gc_->Start();
+        // Handed over at once: no target presentation, whose end would switch input on in the middle of a move.
+        engine::Scheduler::Current().CancelInvoke(gc_.get(), "ShowTarget");
         // The picture's empty cells take part like any other (as after the first refill).
         for (int r = 0; r < gc_->Row_InMap; ++r)
             for (int c = 0; c < gc_->Col_InMap; ++c) gc_->Status_Arr[r][c] = GameControl::_Available_;

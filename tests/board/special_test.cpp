@@ -581,7 +581,7 @@ TEST(FlyPiece, TheEnergyFlyLandsAfter1_2sAndEmptiesTheBar) {
     engine::Random::Global().Seed(6);
     BoardFixture b({"34R", "43b", "12b"}, [](MapData& d) {
         Bottles(d);
-        d.targets = {{2, 1}};
+        d.targets = {{2, 1}, {16, 1}};  // no bread machine here: the level is not won at the rest
     });
     GameControl& g = b.gc();
     g.fillWaiting = false;
@@ -666,7 +666,7 @@ TEST(Chain, LongRandomPlayWithEverySpecialAlwaysComesBackToRest) {
             // Four colours for frequent cascades, with a bag deep enough that it never hands back only the
             // colour of a line it just lost.
             d.creators = {{1, 10}, {2, 10}, {3, 10}, {4, 10}};
-            d.targets = {{12, 1}, {10, 30}};
+            d.targets = {{12, 1}, {10, 999}};  // never all met: the level goes on for every move
             d.objFloor.push_back(Obj(0, 1, 2, 3, 3));
             d.objGrass.push_back(Obj(0, 0, 0, 6, 6));
             d.objCage.push_back(Obj(0, 1, 1, 2, 2));

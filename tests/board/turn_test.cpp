@@ -449,6 +449,7 @@ namespace {
 // A board with every kind of gravity: a hole, a wall, a spawner, a portal, a blocker, a cage and a bubble
 // blocker, four colours so that cascades are frequent.
 void SoakLevel(MapData& d) {
+    d.move = 100;  // more than the soak plays, so the level never runs out of moves
     d.creators = {{1, 10}, {2, 10}, {3, 10}, {4, 10}};
     d.objIce.clear();                       // every open cell starts with a planned colour
     d.objTp.push_back(Obj(0, 0, 1, 6, 1));  // entrance at (6, 1)

@@ -1,0 +1,7 @@
+#include "board/AddStep.h"
+
+#include "engine/scene/Prefab.h"
+
+namespace {
+engine::PrefabRegistrar<AddStep> registrar(AddStep::kPath);
+}  // namespace
