@@ -18,11 +18,34 @@ void Scheduler::SetCurrent(Scheduler* s) { t_current = s; }
 TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name) {
     if (delay < 0) delay = 0;
     const TimerId id = nextId_++;
-    live_.emplace(id, Timer{std::move(fn), owner, std::move(name), interval});
+    const uint64_t seq = nextSeq_++;
+    live_.emplace(id, Timer{std::move(fn), owner, std::move(name), interval, seq});
     if (interval <= 0) ++liveOneShots_;
     if (owner) byOwner_.emplace(owner, id);
-    queue_.push(Entry{clock_.Now() + delay, nextSeq_++, id});
+    queue_.push(Entry{clock_.Now() + delay, seq, id});
     return id;
+}
+
+TimerId Scheduler::AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner) {
+    const TimerId id = nextId_++;
+    live_.emplace(id, Timer{std::move(fn), owner, {}, 0, order});
+    ++liveOneShots_;
+    if (owner) byOwner_.emplace(owner, id);
+    queue_.push(Entry{std::max(due, clock_.Now()), order, id});
+    return id;
+}
+
+bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
+    auto it = live_.find(id);
+    if (it == live_.end() || it->second.interval > 0) return false;
+    it->second.seq = order;
+    queue_.push(Entry{std::max(due, clock_.Now()), order, id});
+    return true;
+}
+
+bool Scheduler::Live(const Entry& e) const {
+    auto it = live_.find(e.id);
+    return it != live_.end() && it->second.seq == e.seq;
 }
 
 TimerId Scheduler::After(double seconds, std::function<void()> fn, Owner owner) {
@@ -99,19 +122,20 @@ bool Scheduler::IsPending(TimerId id) const { return live_.count(id) != 0; }
 
 std::optional<Micros> Scheduler::NextDue() const {
     // Cancelled entries stay in the heap until they reach the top; drop them here.
-    while (!queue_.empty() && !live_.count(queue_.top().id)) queue_.pop();
+    while (!queue_.empty() && !Live(queue_.top())) queue_.pop();
     if (queue_.empty()) return std::nullopt;
     return queue_.top().due;
 }
 
 void Scheduler::RunOne(const Entry& e) {
     auto it = live_.find(e.id);
-    if (it == live_.end()) return;
+    if (it == live_.end() || it->second.seq != e.seq) return;
     clock_.AdvanceTo(e.due);
     std::function<void()> fn;
     if (it->second.interval > 0) {
         fn = it->second.fn;  // keep the stored one for the next round
-        queue_.push(Entry{e.due + it->second.interval, nextSeq_++, e.id});
+        it->second.seq = nextSeq_++;
+        queue_.push(Entry{e.due + it->second.interval, it->second.seq, e.id});
     } else {
         fn = std::move(it->second.fn);
         Forget(it);
@@ -133,7 +157,7 @@ bool Scheduler::Step() {
     while (!queue_.empty()) {
         Entry e = queue_.top();
         queue_.pop();
-        if (!live_.count(e.id)) continue;
+        if (!Live(e)) continue;
         RunOne(e);
         return true;
     }
@@ -156,7 +180,7 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
     for (;;) {
         while (liveOneShots_ > 0) {
             // Skip cancelled heap entries.
-            while (!queue_.empty() && !live_.count(queue_.top().id)) queue_.pop();
+            while (!queue_.empty() && !Live(queue_.top())) queue_.pop();
             if (queue_.empty() || queue_.top().due > limit) {
                 clock_.AdvanceTo(limit);
                 return false;

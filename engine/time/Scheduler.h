@@ -46,6 +46,14 @@ public:
     // Whether a call of this owner with this name is pending.
     bool IsInvoking(Owner owner, std::string_view name) const;
 
+    // A place among calls due at one instant, as if a call were scheduled now (for AtOrdered and Move).
+    uint64_t TakeOrder() { return nextSeq_++; }
+    // Runs fn once at virtual time `due` (now at the earliest), among calls due then at the place `order`.
+    TimerId AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner = nullptr);
+    // Moves a pending one-shot call to `due` and the place `order` without scheduling it anew; false when it
+    // already ran or was cancelled.
+    bool Move(TimerId id, Micros due, uint64_t order);
+
     // Cancels one call; false when it already ran or was cancelled.
     bool Cancel(TimerId id);
     // Cancels every call of the owner.
@@ -91,10 +99,13 @@ private:
         Owner owner = nullptr;
         std::string name;
         Micros interval = 0;  // > 0 for repeating calls
+        uint64_t seq = 0;     // the heap entry that stands for it (a moved call leaves stale ones behind)
     };
     TimerId Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name);
     void Forget(std::unordered_map<TimerId, Timer>::iterator it);
     void RunOne(const Entry& e);
+    // Whether a heap entry still stands for a pending call.
+    bool Live(const Entry& e) const;
 
     Clock clock_;
     double timeScale_ = 1.0;

@@ -115,6 +115,11 @@ struct Rec {
     std::vector<Event> events;
     size_t next = 0;
     TimerId completeTimer = 0;
+    // Callbacks only: one timer walks the callback events in turn, always at the place in the scheduler's
+    // order the tween took when it was last shaped, so it runs exactly where a timer per event would.
+    TimerId chain = 0;
+    uint64_t order = 0;
+    size_t chainAt = 0;
     std::vector<const std::function<void()>*> loopCalls;  // endless loops: callbacks on repeating timers
     std::function<void()> onStart, onComplete;
     std::vector<const void*> keys;  // owner and targets, as indexed
@@ -583,12 +588,25 @@ void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_
 }
 
 void Fire(TweenId id, uint32_t index);
+void FireChain(TweenId id);
 void FireLoopCall(TweenId id, uint32_t index);
+
+// Without values only the callbacks and the end keep their times.
+bool Timed(const Event& e) { return !t_callbacksOnly || (e.what != What::Enter && e.what != What::Exit); }
+
+// The first event from `from` on that plays at its time in callbacks-only mode.
+size_t NextCallback(const Rec* rec, size_t from) {
+    while (from < rec->events.size() && !Timed(rec->events[from])) ++from;
+    return from;
+}
 
 // Lays out the tween's events from its current shape (called whenever the shape changes before it starts).
 void Reschedule(Rec* rec) {
     Scheduler& s = *rec->sched;
-    s.CancelOwner(rec);
+    if (!t_callbacksOnly || !rec->loopCalls.empty()) {
+        s.CancelOwner(rec);
+        rec->chain = 0;
+    }
     rec->events.clear();
     rec->loopCalls.clear();
     rec->next = 0;
@@ -629,10 +647,21 @@ void Reschedule(Rec* rec) {
         return x.order < y.order;
     });
     const TweenId id = rec->id;
+    if (t_callbacksOnly) {
+        // A chained call only moves the one timer: it takes the place a fresh set of timers would take now.
+        rec->chainAt = NextCallback(rec, 0);
+        rec->order = s.TakeOrder();
+        if (rec->chainAt >= rec->events.size()) {
+            if (rec->chain) s.Cancel(rec->chain);
+            rec->chain = 0;
+        } else if (!rec->chain || !s.Move(rec->chain, rec->events[rec->chainAt].time, rec->order)) {
+            rec->chain = s.AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); }, rec);
+        }
+        rec->completeTimer = rec->chain;
+        return;
+    }
     for (size_t i = 0; i < rec->events.size(); ++i) {
         const uint32_t idx = static_cast<uint32_t>(i);
-        // Without values only the callbacks and the end keep their times.
-        if (t_callbacksOnly && (rec->events[i].what == What::Enter || rec->events[i].what == What::Exit)) continue;
         TimerId timer = s.AfterMicros(rec->events[i].time - s.Now(), [id, idx] { Fire(id, idx); }, rec);
         if (rec->events[i].what == What::Complete) rec->completeTimer = timer;
     }
@@ -670,6 +699,19 @@ void Fire(TweenId id, uint32_t index) {
     if (!rec || index >= rec->events.size()) return;
     Busy busy;
     Run(rec, index, true);
+}
+
+void FireChain(TweenId id) {
+    Rec* rec = Find(id);
+    if (!rec || rec->chainAt >= rec->events.size()) return;
+    Busy busy;
+    rec->chain = 0;
+    Run(rec, rec->chainAt, true);
+    if (rec->dead) return;
+    rec->chainAt = NextCallback(rec, rec->chainAt + 1);
+    if (rec->chainAt >= rec->events.size()) return;
+    rec->chain = rec->sched->AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); }, rec);
+    rec->completeTimer = rec->chain;
 }
 
 void FireLoopCall(TweenId id, uint32_t index) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/GameControl.h"
+#include "board/LevelEndPopups.h"
 #include "board/MapData.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Prefab.h"
@@ -383,6 +384,10 @@ TEST(ContentKeysTest, EveryKeyTheGameSourcesNameExists) {
     // would pass vacuously).
     for (const char* known : {"m3game/box/box_row", "m3game/map/ground", "Audios/m_cage", "Prefabs/GameScene"})
         EXPECT_TRUE(seen.count(known)) << known << " not found by the scan";
+    // The level end opens its popups only once their classes are registered (they come with their own screens);
+    // until then their layouts may be missing. A registered one is checked like any other key.
+    for (const char* popup : {LevelEndPopups::kFuhuoLayer, LevelEndPopups::kWinLayer, LevelEndPopups::kLoseLayer})
+        if (!engine::Prefabs::IsRegistered(popup)) problems.byKey.erase(popup);
     // The booster purchase popup comes with the shop's screens; the board opens it only once it is registered.
     for (const char* popup : {"Prefabs/PropLayer"})
         if (!engine::Prefabs::IsRegistered(popup)) problems.byKey.erase(popup);
