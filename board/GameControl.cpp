@@ -156,7 +156,10 @@ void GameControl::SetShowList() {
 }
 
 int GameControl::GetBoxType() {
-    if (m_showList.empty()) SetShowList();
+    // A bag run down to one colour while the level spawns several would hand that colour to every new piece,
+    // and a line of it refilled into the top row comes back as the same line for ever; the bag gets its full
+    // set again as if it had run empty, a few draws early.
+    if (m_showList.empty() || (BagHoldsOneType() && CreatorTypes() > 1)) SetShowList();
     if (m_showList.empty()) {
         // A level without spawn weights still has to give pieces a colour: the six colours evenly.
         return engine::Random::Global().Range(1, 7);
@@ -169,6 +172,18 @@ int GameControl::GetBoxType() {
 
 void GameControl::RecoverBoxType(int type) {
     if (type > 0) m_showList.push_back(type);
+}
+
+bool GameControl::BagHoldsOneType() const {
+    return !m_showList.empty() &&
+           std::all_of(m_showList.begin(), m_showList.end(), [&](int t) { return t == m_showList.front(); });
+}
+
+int GameControl::CreatorTypes() const {
+    std::vector<int> kinds;
+    for (const Creator& c : m_creators)
+        if (c.v > 0 && std::find(kinds.begin(), kinds.end(), c.k) == kinds.end()) kinds.push_back(c.k);
+    return static_cast<int>(kinds.size());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

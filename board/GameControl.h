@@ -184,10 +184,14 @@ class GameControl : public engine::Node {
     // ---- colour bag ----
     // Refills the bag from the creators (3 x weight entries per type).
     void SetShowList();
-    // Draws one type from the bag (refilling it first when empty).
+    // Draws one type from the bag (refilling it first when empty or down to one of several spawned types).
     int GetBoxType();
     // Returns a type to the bag (types <= 0 are ignored).
     void RecoverBoxType(int type);
+    // True when the bag is not empty and every entry is the same type.
+    bool BagHoldsOneType() const;
+    // How many distinct types the creators spawn with a weight above 0.
+    int CreatorTypes() const;
 
     // ---- colour plan (no ready-made lines or squares on the first board) ----
     void InitElementObs();

@@ -141,15 +141,18 @@ TEST_F(BoardBuild, TheColourBagHoldsThreeEntriesPerWeightAndNothingOfWeightZero)
     EXPECT_EQ(std::count(g.m_showList.begin(), g.m_showList.end(), 5), 0);
     EXPECT_EQ(std::count(g.m_showList.begin(), g.m_showList.end(), 7), 3);
 
-    // Drawing empties the bag one entry at a time and refills it when empty.
+    // Drawing removes one entry at a time; a bag of one type is refilled only when it has run empty.
+    g.m_creators = {{4, 1}};
+    g.m_showList.clear();
+    g.SetShowList();
     std::multiset<int> drawn;
-    for (int i = 0; i < 9; ++i) drawn.insert(g.GetBoxType());
+    for (int i = 0; i < 3; ++i) drawn.insert(g.GetBoxType());
     EXPECT_TRUE(g.m_showList.empty());
-    EXPECT_EQ(drawn.count(4), 6u);
-    EXPECT_EQ(drawn.count(7), 3u);
+    EXPECT_EQ(drawn.count(4), 3u);
     const int t = g.GetBoxType();
-    EXPECT_EQ(g.m_showList.size(), 8u);
-    EXPECT_TRUE(t == 4 || t == 7);
+    EXPECT_EQ(g.m_showList.size(), 2u);
+    EXPECT_EQ(t, 4);
+    g.m_showList.resize(8, 4);
 
     g.RecoverBoxType(-1);
     g.RecoverBoxType(0);
