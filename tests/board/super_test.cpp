@@ -515,7 +515,7 @@ TEST(FlyCombination, HitsTheDraggedCellAndItsNeighboursAtOnceAndLandsWithTheOthe
         // The only bottle is the level's target, so the fly goes there.
         BoardFixture b(With(Plain(5, 5), {{{1, 1}, 'F'}, {{2, 1}, k.other}, {{4, 4}, 'b'}}), [](MapData& d) {
             Bottles(d);
-            d.targets = {{7, 1}};
+            d.targets = {{7, 1}, {16, 1}};  // no bread machine here: the level is not won when the bottle goes
         });
         GameControl& g = b.gc();
         g.fillWaiting = false;
@@ -730,7 +730,7 @@ TEST(Effects, NothingIsLeftUnderTheActionRootOnceTheBoardRestsAndTheLifetimesRun
         SCOPED_TRACE(k.what);
         engine::Random::Global().Seed(11);
         BoardFixture b(board, [](MapData& d) {
-            d.targets = {{7, 3}};
+            d.targets = {{7, 3}, {16, 1}};  // never all met: the move must come back to rest
             d.objCage.push_back(Obj(0, 1, 1, 2, 2));
             d.objFloor.push_back(Obj(0, 1, 1, 4, 4));
         });
