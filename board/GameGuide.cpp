@@ -121,10 +121,8 @@ Guide* GameGuide::Tip() const {
 }
 
 bool GameGuide::OffersTool(int index) const {
-    const Guide* g = Tip();
-    const GameTool* tool = gameControl->gameTool.get();
-    return g && g->Shown() && tool && index >= 0 && index < 4 && tool->toolBtns[index] &&
-           g->LiftedNode() == tool->toolBtns[index];
+    // From the booster step until the booster has been used on its cell (which ends the restriction).
+    return index >= 0 && index == m_offeredTool && gameControl->GuideSwitch;
 }
 
 Guide* GameGuide::creteGrade() {
@@ -230,6 +228,7 @@ void GameGuide::GuideTip3(const GuideStep& guideStep, int index) {
                                ? static_cast<engine::Node*>(gc->gameTool->toolBtns[index])
                                : nullptr;
     if (!button) return;
+    m_offeredTool = index;
     g->LiftNode(button);
     g->SetHandClick(g->WorldToLocal(button->WorldPosition()));
 }

@@ -86,7 +86,8 @@ class GameGuide {
     // The same for the screen steps' holes, by the screen's shape.
     engine::Vec2 GetActualPoint2(engine::Vec2 pos) const;
 
-    // Whether the step shown hands the player booster button `index` (a booster step lifted it).
+    // Whether the tutorial, still running, hands the player booster button `index` (its booster step lifted
+    // it).
     bool OffersTool(int index) const;
     // The overlay while it exists, else nullptr.
     Guide* Tip() const;
@@ -102,6 +103,7 @@ class GameGuide {
     // A board point as the overlay's own units.
     engine::Vec2 OverlayPoint(engine::Vec2 boardPoint) const;
     bool m_levelFile = true;  // the board plays a level file (not a record handed over in code)
+    int m_offeredTool = -1;   // the booster button the tutorial handed over, -1 when none
     bool m_configTried = false;
     std::weak_ptr<const bool> m_tipAlive;
 };

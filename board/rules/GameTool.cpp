@@ -334,7 +334,7 @@ void GameControl::OnToolClick(int index) {
     if (tool.gameLevel < GameTool::kUnlockLevel[index]) return;
     // The booster a tutorial step hands over is the player's to pick even with none left: its use there is
     // free, and the purchase popup would leave the tutorial waiting for a pick that never comes.
-    if (tool.toolNums[index] > 0 || (m_toolIndex == -1 && gameGuide->OffersTool(index))) {
+    if (tool.toolNums[index] > 0 || gameGuide->OffersTool(index)) {
         gameAction->PlaySound("button");
         if (m_toolIndex == -1) {
             if (GuideSwitch) {

@@ -2,6 +2,7 @@
 // guided cells, the overlay's holes, and the booster tutorial's hand-over from the bar to the board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "board/GameControl.h"
 #include "board/GameGuide.h"
 #include "board/Guide.h"
+#include "board/rules/GameAction.h"
 #include "board/rules/GameTool.h"
 #include "board/rules/ToolPanelCtrl.h"
 #include "engine/scene/Node.h"
@@ -191,6 +193,37 @@ TEST(LevelTutorial, LevelTwelvesBoosterStepHandsOverToTheCellWhereTheHammerGoes)
     EXPECT_EQ(g.gameGuide->stepNum, 3);
     EXPECT_FALSE(Global::freeBoosts);
     EXPECT_FALSE(g.gameGuide->ShowGuide());
+}
+
+TEST(LevelTutorial, TheTutorialsFreeBoosterPutDownCanBePickedUpAgain) {
+    ToolBoard b(24, PlainRows(5, 5));
+    GameControl& g = b.gc();
+    g.gameGuide->config = Config(kBoosterGuide);
+    b.Wallet().toolNums[4] = 0;
+    g.gameTool->InitTool();
+    std::vector<std::string> sounds;
+    g.gameAction->onSound = [&](std::string_view n, float) { sounds.emplace_back(n); };
+    ASSERT_TRUE(HandOver(g));
+    g.OnToolClick(GameTool::kCross);
+    ASSERT_EQ(g.m_toolIndex, GameTool::kCross);
+    g.OnToolClick(GameTool::kCross);
+    EXPECT_EQ(g.m_toolIndex, -1);
+    // Still the tutorial's cross: no purchase offer. Picking it again ends the cell step, as any pick during
+    // a step does, and the tutorial moves on to the level's boosters.
+    g.OnToolClick(GameTool::kCross);
+    EXPECT_EQ(g.m_toolIndex, GameTool::kCross);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ui_prop_show"), 0);
+    EXPECT_FALSE(g.GuideSwitch);
+    EXPECT_EQ(g.gameGuide->stepNum, 3);
+    b.Run(0.3);
+    ASSERT_TRUE(g.ControlTouch);
+    // Outside the tutorial the slot is an ordinary one again: with none left it offers the purchase.
+    g.UseTool(3, 2);
+    EXPECT_EQ(b.Wallet().toolNums[4], 0);
+    ASSERT_TRUE(b.RunToRest());
+    g.OnToolClick(GameTool::kCross);
+    EXPECT_EQ(g.m_toolIndex, -1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ui_prop_show"), 1);
 }
 
 TEST(LevelTutorial, EachTutorialLevelShowsItsStepsAndStartsItsBoostersOnce) {
