@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -33,11 +34,39 @@ struct State {
     std::map<std::string, std::optional<Vec2>> sizes;         // picture file -> natural size
     std::set<std::string> loggedMissing;
     std::atomic<Resources::AlphaProbe> probe{nullptr};
+    // Goes up whenever the caches above are dropped or the root changes; the per-thread copies follow it.
+    std::atomic<uint64_t> version{0};
 };
 
 State& S() {
     static State s;
     return s;
+}
+
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+};
+
+// What this thread already looked up, read without the lock: effects ask for the same few pictures every
+// frame, from every simulator thread at once. Valid while neither version moved.
+struct ThreadCache {
+    uint64_t version = ~uint64_t{0}, dataVersion = ~uint64_t{0};
+    std::unordered_map<std::string, std::optional<fs::path>, KeyHash, std::equal_to<>> resolved;
+    std::unordered_map<std::string, std::optional<Vec2>, KeyHash, std::equal_to<>> sizes;
+};
+
+ThreadCache& Local() {
+    thread_local ThreadCache c;
+    const uint64_t v = S().version.load(std::memory_order_acquire);
+    const uint64_t d = DataDirVersion();
+    if (c.version != v || c.dataVersion != d) {
+        c.resolved.clear();
+        c.sizes.clear();
+        c.version = v;
+        c.dataVersion = d;
+    }
+    return c;
 }
 
 fs::path ExecutableDir() {
@@ -63,6 +92,7 @@ fs::path FindRoot() {
 // Caller holds the lock. Drops the caches when the resources root or the data folder changed under them.
 void CheckCacheFolders(State& s, const fs::path& root, const fs::path& over) {
     if (s.cacheRoot == root && s.cacheOverride == over) return;
+    s.version.fetch_add(1, std::memory_order_release);
     s.resolved.clear();
     s.texts.clear();
     s.sizes.clear();
@@ -207,6 +237,7 @@ void Resources::SetRoot(const fs::path& root) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.root = root;
+    s.version.fetch_add(1, std::memory_order_release);
 }
 
 bool Resources::IsSafeKey(std::string_view key) {
@@ -228,16 +259,21 @@ std::optional<fs::path> Resources::Resolve(std::string_view key, const std::vect
         LogMissingOnce(key, "refused resource key \"" + std::string(key) + "\" (it must be a relative path without \"..\")");
         return std::nullopt;
     }
-    const fs::path root = Root();
-    const fs::path over = DataDir() / "Resources";
     std::string cacheKey(key);
     cacheKey += '\n';
     for (auto& e : exts) cacheKey += e + '\n';
+    ThreadCache& local = Local();
+    if (auto it = local.resolved.find(cacheKey); it != local.resolved.end()) return it->second;
+    const fs::path root = Root();
+    const fs::path over = DataDir() / "Resources";
     State& s = S();
     {
         std::lock_guard lock(s.mutex);
         CheckCacheFolders(s, root, over);
-        if (auto it = s.resolved.find(cacheKey); it != s.resolved.end()) return it->second;
+        if (auto it = s.resolved.find(cacheKey); it != s.resolved.end()) {
+            Local().resolved.emplace(cacheKey, it->second);
+            return it->second;
+        }
     }
     std::optional<fs::path> found;
     std::error_code ec;
@@ -251,8 +287,11 @@ std::optional<fs::path> Resources::Resolve(std::string_view key, const std::vect
         }
         if (found) break;
     }
-    std::lock_guard lock(s.mutex);
-    s.resolved[cacheKey] = found;
+    {
+        std::lock_guard lock(s.mutex);
+        s.resolved[cacheKey] = found;
+    }
+    Local().resolved.emplace(cacheKey, found);
     return found;
 }
 
@@ -330,18 +369,27 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view key, std::str
 // ---- pictures ----
 
 std::optional<Vec2> Resources::PictureSize(std::string_view key) {
+    if (ThreadCache& local = Local(); true) {
+        if (auto it = local.sizes.find(key); it != local.sizes.end()) return it->second;
+    }
     // Resolving first also drops the caches when the folders changed.
     auto file = PicturePath(key);
     if (!file) return std::nullopt;
     State& s = S();
     {
         std::lock_guard lock(s.mutex);
-        if (auto it = s.sizes.find(file->string()); it != s.sizes.end()) return it->second;
+        if (auto it = s.sizes.find(file->string()); it != s.sizes.end()) {
+            Local().sizes.emplace(std::string(key), it->second);
+            return it->second;
+        }
     }
     std::optional<Vec2> size = file->extension() == ".png" ? PngSize(*file) : SvgSize(*file);
     if (!size) LogMissingOnce(key, "picture \"" + std::string(key) + "\" has no readable size: " + file->string());
-    std::lock_guard lock(s.mutex);
-    s.sizes[file->string()] = size;
+    {
+        std::lock_guard lock(s.mutex);
+        s.sizes[file->string()] = size;
+    }
+    Local().sizes.emplace(std::string(key), size);
     return size;
 }
 
@@ -388,6 +436,7 @@ void Resources::ClearCache() {
     s.texts.clear();
     s.sizes.clear();
     s.loggedMissing.clear();
+    s.version.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace engine

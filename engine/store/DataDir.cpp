@@ -1,5 +1,6 @@
 #include "engine/store/DataDir.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -12,6 +13,7 @@ struct Choice {
     std::filesystem::path dir;
     // Whether `dir` was created already: resource lookups ask for the folder often, so it is made once.
     bool made = false;
+    std::atomic<uint64_t> version{0};
 };
 Choice& C() {
     static Choice c;
@@ -42,6 +44,9 @@ void SetDataDir(const std::filesystem::path& dir) {
     std::lock_guard lock(c.mutex);
     c.dir = dir;
     c.made = false;
+    c.version.fetch_add(1, std::memory_order_release);
 }
+
+uint64_t DataDirVersion() { return C().version.load(std::memory_order_acquire); }
 
 }  // namespace engine
