@@ -31,6 +31,25 @@ void PopAway(BaseBox* box, double delay) {
     engine::Scheduler::Current().After(
         delay + 0.2, [box] { box->Destroy(); }, box);
 }
+// The named check, every 0.05 s, for the end of a colour-clear a refill was put off for.
+constexpr const char* kRefillAfterColour = "RefillAfterColour";
+
+// A refill put off for a colour-clear while no refill runs starts once the colour-clear is over, unless a refill
+// starts meanwhile or another pass has asked for one: those take it on at their own end.
+void RefillAfterColour(GameControl* gc) {
+    engine::Scheduler::Current().Invoke(gc, kRefillAfterColour, 0.05, [gc] {
+        if (!gc->fillWaiting || !gc->fillDownEnd) return;
+        if (gc->doingColor) {
+            RefillAfterColour(gc);
+            return;
+        }
+        if (engine::Scheduler::Current().IsInvoking(gc, kRefillAfterPass)) return;
+        gc->fillWaiting = false;
+        gc->fillDownEnd = false;
+        gc->ResetStatus();
+        gc->gameDown->FillBox();
+    });
+}
 }  // namespace
 
 void GameControl::DoClear(bool flag) {
@@ -149,8 +168,10 @@ void GameControl::DoClear(bool flag) {
                 ResetStatus();
                 gameDown->FillBox();
             } else {
-                // The running refill (or the one after the colour-clear) picks this one up at its end.
+                // The running refill picks this one up at its end; with none running, the colour-clear's end has
+                // nothing to pick it up, so the board watches for that end itself.
                 fillWaiting = true;
+                if (fillDownEnd) RefillAfterColour(this);
             }
         });
 }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "board/GameControl.h"
+#include "engine/time/Scheduler.h"
 #include "engine/util/Random.h"
+#include "tests/board/BoardFixture.h"
 
 namespace {
 
@@ -39,6 +41,36 @@ TEST(SoakFaults, ABagOfALevelsOnlyColourIsDrawnDownAsBefore) {
     g.m_showList = {1, 2, 2};
     g.GetBoxType();
     EXPECT_EQ(g.m_showList.size(), 2u);
+}
+
+// A pass that asked for its refill while a colour-clear still played, with no refill running, put it off for a
+// refill that was never coming: the board stood with fillWaiting and fillDownEnd both set (soak: level 54
+// seed 78 random).
+TEST(SoakFaults, ARefillPutOffForAColourClearStartsWhenTheColourClearIsOver) {
+    engine::Random::Global().Seed(78);
+    // Whatever colour refills the gap, it makes no line; the bottom row's 1 1 2 is a move, so the board rests.
+    boardtest::BoardFixture b({"1.34",
+                               "2341",
+                               "3412",
+                               "1123"});
+    GameControl& g = b.gc();
+    g.fillWaiting = false;
+    g.fillDownEnd = true;
+    g.ControlTouch = false;
+    g.doingColor = true;
+    engine::Scheduler::Current().After(
+        0.6, [&g] { g.doingColor = false; }, &g);
+    g.DoClear(true);
+
+    b.Run(0.4);
+    EXPECT_EQ(b.At(1, 3), nullptr) << "no refill while the colour-clear plays";
+    EXPECT_TRUE(g.fillWaiting);
+
+    b.Run(5);
+    EXPECT_NE(b.At(1, 3), nullptr) << "the put-off refill ran once the colour-clear was over";
+    EXPECT_FALSE(g.fillWaiting);
+    EXPECT_TRUE(g.fillDownEnd);
+    EXPECT_TRUE(g.ControlTouch);
 }
 
 }  // namespace
