@@ -187,7 +187,6 @@ void GameGuide::GuideTip1(const GuideStep& guideStep) {
         g->SetSiblingIndex(
             std::min<int>(kBoardStepSiblingIndex, static_cast<int>(g->Parent()->ChildCount()) - 1));
     g->SetTxt(StepText(guideStep, stepNum + 1), nullptr);
-    g->SetImage(guideStep.guideSprite, nullptr);
     g->ClearMask();
     g->Show(guideStep.isShowTap, OverlayPoint(guideStep.maskPos), false);
     for (const GuidePoint& p : guideStep.showPoints) g->AddCeil(OverlayPoint(gc->GetPoint(p.x, p.y).xy()));
