@@ -5,7 +5,14 @@
 namespace engine {
 namespace {
 thread_local Scheduler* t_current = nullptr;
+thread_local void (*t_beforePick)() = nullptr;
+
+void BeforePick() {
+    if (t_beforePick) t_beforePick();
 }
+}  // namespace
+
+void Scheduler::SetBeforePick(void (*hook)()) { t_beforePick = hook; }
 
 Scheduler& Scheduler::Current() {
     if (t_current) return *t_current;
@@ -32,6 +39,14 @@ TimerId Scheduler::AtOrdered(Micros due, uint64_t order, std::function<void()> f
     ++liveOneShots_;
     if (owner) byOwner_.emplace(owner, id);
     queue_.push(Entry{std::max(due, clock_.Now()), order, id});
+    return id;
+}
+
+TimerId Scheduler::Hold(uint64_t order, std::function<void()> fn, Owner owner) {
+    const TimerId id = nextId_++;
+    live_.emplace(id, Timer{std::move(fn), owner, {}, 0, order});
+    ++liveOneShots_;
+    if (owner) byOwner_.emplace(owner, id);
     return id;
 }
 
@@ -121,6 +136,7 @@ void Scheduler::CancelOwner(Owner owner) {
 bool Scheduler::IsPending(TimerId id) const { return live_.count(id) != 0; }
 
 std::optional<Micros> Scheduler::NextDue() const {
+    BeforePick();
     // Cancelled entries stay in the heap until they reach the top; drop them here.
     while (!queue_.empty() && !Live(queue_.top())) queue_.pop();
     if (queue_.empty()) return std::nullopt;
@@ -145,7 +161,7 @@ void Scheduler::RunOne(const Entry& e) {
 }
 
 void Scheduler::RunUntil(Micros t) {
-    while (!queue_.empty() && queue_.top().due <= t) {
+    while ((BeforePick(), !queue_.empty()) && queue_.top().due <= t) {
         Entry e = queue_.top();
         queue_.pop();
         RunOne(e);
@@ -154,6 +170,7 @@ void Scheduler::RunUntil(Micros t) {
 }
 
 bool Scheduler::Step() {
+    BeforePick();
     while (!queue_.empty()) {
         Entry e = queue_.top();
         queue_.pop();
@@ -179,6 +196,7 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
     const Micros limit = clock_.Now() + ToMicros(limitSeconds);
     for (;;) {
         while (liveOneShots_ > 0) {
+            BeforePick();
             // Skip cancelled heap entries.
             while (!queue_.empty() && !Live(queue_.top())) queue_.pop();
             if (queue_.empty() || queue_.top().due > limit) {

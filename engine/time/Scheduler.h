@@ -50,6 +50,9 @@ public:
     uint64_t TakeOrder() { return nextSeq_++; }
     // Runs fn once at virtual time `due` (now at the earliest), among calls due then at the place `order`.
     TimerId AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner = nullptr);
+    // A one-shot call at the place `order` whose time is not known yet: it is pending, and runs once Move gives
+    // it a time.
+    TimerId Hold(uint64_t order, std::function<void()> fn, Owner owner = nullptr);
     // Moves a pending one-shot call to `due` and the place `order` without scheduling it anew; false when it
     // already ran or was cancelled.
     bool Move(TimerId id, Micros due, uint64_t order);
@@ -81,6 +84,10 @@ public:
     bool Step();
     // Runs calls due at or before `t`, leaving the clock at `t`.
     void RunUntil(Micros t);
+
+    // Called on this thread before any scheduler looks for its next due call, so a system that times its calls
+    // lazily (tweens shaped by chained calls) places them first.
+    static void SetBeforePick(void (*hook)());
 
     // Called after every callback (the scene layer frees destroyed nodes there).
     void SetAfterDispatch(std::function<void()> hook) { afterDispatch_ = std::move(hook); }

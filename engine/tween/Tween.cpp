@@ -120,6 +120,7 @@ struct Rec {
     TimerId chain = 0;
     uint64_t order = 0;
     size_t chainAt = 0;
+    bool dirty = false;  // callbacks only: shaped since its events were last laid out
     std::vector<const std::function<void()>*> loopCalls;  // endless loops: callbacks on repeating timers
     std::function<void()> onStart, onComplete;
     std::vector<const void*> keys;  // owner and targets, as indexed
@@ -133,6 +134,7 @@ struct Registry {
     size_t holes = 0;
     std::unordered_map<const void*, std::unordered_set<TweenId>> byKey;
     std::vector<std::unique_ptr<Rec>> graveyard;  // killed while tween code was on the stack
+    std::vector<TweenId> dirty;                   // callbacks only: to lay out before the scheduler picks
     int depth = 0;
     ~Registry();
 };
@@ -600,9 +602,11 @@ size_t NextCallback(const Rec* rec, size_t from) {
     return from;
 }
 
-// Lays out the tween's events from its current shape (called whenever the shape changes before it starts).
-void Reschedule(Rec* rec) {
+// Lays out the tween's events from its current shape; in callbacks-only mode at the place in the scheduler's
+// order it took when last shaped.
+void Layout(Rec* rec, bool takeOrder = false) {
     Scheduler& s = *rec->sched;
+    rec->dirty = false;
     if (!t_callbacksOnly || !rec->loopCalls.empty()) {
         s.CancelOwner(rec);
         rec->chain = 0;
@@ -648,13 +652,15 @@ void Reschedule(Rec* rec) {
     });
     const TweenId id = rec->id;
     if (t_callbacksOnly) {
-        // A chained call only moves the one timer: it takes the place a fresh set of timers would take now.
+        if (takeOrder) rec->order = s.TakeOrder();
         rec->chainAt = NextCallback(rec, 0);
-        rec->order = s.TakeOrder();
         if (rec->chainAt >= rec->events.size()) {
             if (rec->chain) s.Cancel(rec->chain);
             rec->chain = 0;
-        } else if (!rec->chain || !s.Move(rec->chain, rec->events[rec->chainAt].time, rec->order)) {
+        } else if (rec->chain) {
+            // Gone only when the scheduler was reset under it: then nothing of it plays, as with a timer per event.
+            if (!s.Move(rec->chain, rec->events[rec->chainAt].time, rec->order)) rec->chain = 0;
+        } else {
             rec->chain = s.AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); }, rec);
         }
         rec->completeTimer = rec->chain;
@@ -664,6 +670,43 @@ void Reschedule(Rec* rec) {
         const uint32_t idx = static_cast<uint32_t>(i);
         TimerId timer = s.AfterMicros(rec->events[i].time - s.Now(), [id, idx] { Fire(id, idx); }, rec);
         if (rec->events[i].what == What::Complete) rec->completeTimer = timer;
+    }
+}
+
+void LayoutPending() {
+    if (t_registryGone) return;
+    Registry& r = Reg();
+    while (!r.dirty.empty()) {
+        std::vector<TweenId> ids;
+        ids.swap(r.dirty);
+        for (TweenId id : ids)
+            if (Rec* rec = Find(id); rec && rec->dirty) Layout(rec);
+    }
+}
+
+// Called whenever the shape changes before the tween starts. With callbacks only a chained call costs no
+// scheduling: the tween takes its place in the scheduler's order now and is laid out once, before the scheduler
+// next picks a call. Endless sequences keep repeating timers and are laid out at once.
+void Reschedule(Rec* rec) {
+    Scheduler& s = *rec->sched;
+    Track& root = *rec->root;
+    const bool endless = root.loops < 0 && root.cycle > 0;
+    if (!t_callbacksOnly || !rec->loopCalls.empty() || (endless && !root.isProp)) {
+        Layout(rec, true);
+        return;
+    }
+    if (root.loops < 0 && !endless) root.loops = 1;
+    rec->startAt = rec->createdAt + rec->delay;
+    rec->order = s.TakeOrder();
+    if (!rec->chain) {
+        const TweenId id = rec->id;
+        rec->chain = s.Hold(rec->order, [id] { FireChain(id); }, rec);
+        rec->completeTimer = rec->chain;
+    }
+    if (!rec->dirty) {
+        rec->dirty = true;
+        Reg().dirty.push_back(rec->id);
+        Scheduler::SetBeforePick(&LayoutPending);
     }
 }
 
@@ -726,6 +769,7 @@ void FireLoopCall(TweenId id, uint32_t index) {
 void Kill(Rec* rec, bool complete) {
     if (!rec || rec->dead) return;
     Busy busy;
+    if (rec->dirty) Layout(rec);
     if (complete && rec->root->loops >= 0) {
         // Play what is left in order without waiting: values land where the events would put them.
         for (size_t i = rec->next; i < rec->events.size() && !rec->dead; ++i) {
