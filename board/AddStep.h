@@ -12,7 +12,7 @@ class AddStep : public engine::Picture {
     static constexpr const char* kPath = "Prefabs/Add5Step";
 
     std::string sp3Step = "m3game/ui/step3";  // the picture of three moves (revive by video)
-    std::string sp2Step;                      // a two-moves picture; no revive gives two moves, so none is drawn
+    std::string sp2Step;  // a two-moves picture; no revive gives two moves, so none is drawn
 
     // Shows three moves instead of five.
     void Init3Step() { SetKey(sp3Step); }

@@ -1,9 +1,10 @@
 // The level's counters on the screen: the targets and their presentation, the moves with their warnings, the
-// energy bar and its release, the bonus round's gold counter, and the badges of the target panel at the start.
+// energy bar and its release, the bonus round's gold counter, and the badges of the target panel at the
+// start.
 //
-// The counts are the rules' (m_targetCounts, m_moveNum, m_energy, m_coinNum); the panel only shows them. A board
-// without the game screen (tests, tools) gets plain stand-ins of the panel's parts under the same names, so
-// every rule finds and drives them the same way.
+// The counts are the rules' (m_targetCounts, m_moveNum, m_energy, m_coinNum); the panel only shows them. A
+// board without the game screen (tests, tools) gets plain stand-ins of the panel's parts under the same
+// names, so every rule finds and drives them the same way.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -26,16 +27,16 @@
 #include "shell/SaveManager.h"
 
 namespace {
-constexpr float kLoneTargetY = 39;                  // a lone target's box, between the two boxes' places
-constexpr engine::Vec2 kLoneLayerBox{150, -127};    // the same on the presentation panel
-constexpr int kEnergyFromLevel = 8;                 // the energy bar works from this level on
-constexpr int kEnergyFull = 960;                    // above this (of 1000) the bar counts as full
-constexpr float kEnergyFillSeconds = 1.6f;          // a whole bar fills in this long
-constexpr int kVideoToolFromLevel = 6;              // the video booster is offered from this level on
+constexpr float kLoneTargetY = 39;                // a lone target's box, between the two boxes' places
+constexpr engine::Vec2 kLoneLayerBox{150, -127};  // the same on the presentation panel
+constexpr int kEnergyFromLevel = 8;               // the energy bar works from this level on
+constexpr int kEnergyFull = 960;                  // above this (of 1000) the bar counts as full
+constexpr float kEnergyFillSeconds = 1.6f;        // a whole bar fills in this long
+constexpr int kVideoToolFromLevel = 6;            // the video booster is offered from this level on
 constexpr int kTargetDucks = 13;
 constexpr int kTargetOil = 20;
-constexpr float kFiveMovesShownY = -150;            // the five-moves banner, lowered into the screen
-constexpr float kFiveMovesHiddenY = 115;            // and waiting above it
+constexpr float kFiveMovesShownY = -150;  // the five-moves banner, lowered into the screen
+constexpr float kFiveMovesHiddenY = 115;  // and waiting above it
 
 // A node of the screen around the board, found by its path from the nearest ancestor that has it (the scene's
 // layout); nullptr on a board without a screen.
@@ -158,16 +159,18 @@ void GameControl::InitTarget() {
         if (m_targetLayer && m_targetLayer->targetBoxs[i]) m_targetLayer->targetBoxs[i]->SetActive(shown);
         if (!shown) continue;
         const int type = m_collectTargets[i].type;
-        ShowTargetBox(m_targetBox[i], m_targetBox[i] ? m_targetBox[i]->FindAs<engine::Picture>("icon") : nullptr,
+        ShowTargetBox(m_targetBox[i],
+                      m_targetBox[i] ? m_targetBox[i]->FindAs<engine::Picture>("icon") : nullptr,
                       m_targeText[i], type, n);
         if (m_targetLayer)
-            ShowTargetBox(m_targetLayer->targetBoxs[i], m_targetLayer->targetIcons[i], m_targetLayer->targetText[i],
-                          type, n);
+            ShowTargetBox(m_targetLayer->targetBoxs[i], m_targetLayer->targetIcons[i],
+                          m_targetLayer->targetText[i], type, n);
         if (type == kTargetDucks) m_remainNutNums = n;
     }
     if (m_targetNum == 1) {
         if (m_targetBox[0]) m_targetBox[0]->SetPosition(m_targetBox[0]->Position().x, kLoneTargetY);
-        if (m_targetLayer && m_targetLayer->targetBoxs[0]) m_targetLayer->targetBoxs[0]->SetPosition(kLoneLayerBox);
+        if (m_targetLayer && m_targetLayer->targetBoxs[0])
+            m_targetLayer->targetBoxs[0]->SetPosition(kLoneLayerBox);
     }
     sched.Invoke(this, "ShowTarget", 1.0, [this] { ShowTarget(); });
     if (GoldPassBought(*this) && m_timeFlyObj) m_timeFlyObj->SetKey(twoFlySp);
@@ -187,7 +190,8 @@ void GameControl::ShowTarget() {
         });
         return;
     }
-    engine::Scheduler::Current().Invoke(this, "TargetCallBack", TargetLayer::kShowSeconds + TargetLayer::kHideSeconds,
+    engine::Scheduler::Current().Invoke(this, "TargetCallBack",
+                                        TargetLayer::kShowSeconds + TargetLayer::kHideSeconds,
                                         [this] { TargetCallBack(); });
 }
 
@@ -234,8 +238,10 @@ void GameControl::SetMove() {
             .AppendInterval(0.5)
             .Append(engine::DOScale(copy, 0.0f, 0.2));
         engine::Scheduler& sched = engine::Scheduler::Current();
-        sched.After(1.0, [sparks] { sparks->Destroy(); }, sparks);
-        sched.After(1.2, [copy] { copy->Destroy(); }, copy);
+        sched.After(
+            1.0, [sparks] { sparks->Destroy(); }, sparks);
+        sched.After(
+            1.2, [copy] { copy->Destroy(); }, copy);
         if (m_videoTool) {
             m_videoTool->SetCallback([this] { gameTool->VideoGetColor(); });
             m_videoTool->Pop();
@@ -265,7 +271,9 @@ void GameControl::SetEnergy() {
                 engine::DOKill(m_energyImage);
                 engine::DOFillAmount(m_energyImage, 0, 0.6).SetOwner(this);
             }
-            if (GoldPassBought(*this)) engine::Scheduler::Current().After(0.2, [this] { gameClear->FlyEnergy(); }, this);
+            if (GoldPassBought(*this))
+                engine::Scheduler::Current().After(
+                    0.2, [this] { gameClear->FlyEnergy(); }, this);
         },
         this);
 }
@@ -280,7 +288,9 @@ void GameControl::ChangeCoinTarget() {
         if (auto* icon = box->FindAs<engine::Picture>("icon")) icon->SetKey("m3game/target/0");
         if (engine::Node* tick = box->Find("gou")) tick->SetActive(false);
         engine::DOKill(box);
-        engine::Sequence(this).Append(engine::DOScale(box, 1.2f, 0.15)).Append(engine::DOScale(box, 1.0f, 0.15));
+        engine::Sequence(this)
+            .Append(engine::DOScale(box, 1.2f, 0.15))
+            .Append(engine::DOScale(box, 1.0f, 0.15));
     }
     if (m_targetBox[1]) m_targetBox[1]->SetActive(false);
     m_coinNum = 400 + 50 * (m_level / 100);
@@ -291,7 +301,8 @@ void GameControl::ChangeCoinTarget() {
         // Coins land on the counter one by one; the label follows the count while the round lasts.
         engine::Scheduler& sched = engine::Scheduler::Current();
         sched.CancelInvoke(this, "ShowCoinNum");
-        sched.InvokeRepeating(this, "ShowCoinNum", 0.05, 0.05, [this, text] { text->SetText(std::to_string(m_coinNum)); });
+        sched.InvokeRepeating(this, "ShowCoinNum", 0.05, 0.05,
+                              [this, text] { text->SetText(std::to_string(m_coinNum)); });
     }
 }
 
@@ -299,14 +310,16 @@ void GameControl::ChangeCoinTarget() {
 
 void GameControl::ShowPassJp() {
     if (!m_useShell || !Global::OpenPassSwitch || !m_targetBg) return;
-    // The badge and its number come with the season pass's screens; the board shows it when the panel has one.
+    // The badge and its number come with the season pass's screens; the board shows it when the panel has
+    // one.
     engine::Node* jp = m_targetBg->Find("jp");
     if (!jp) return;
     jp->SetActive(true);
     const int plays = std::min(SaveManager::Instance().GetSingleData().passPlayCount, 2);
     if (auto* text = jp->FindAs<engine::Label>("Text")) text->SetText(std::to_string(plays));
     engine::DOAnchorPosX(jp, -200, 0.8).SetDelay(4.0).SetOwner(this);
-    engine::Scheduler::Current().After(4.8, [jp] { jp->Destroy(); }, jp);
+    engine::Scheduler::Current().After(
+        4.8, [jp] { jp->Destroy(); }, jp);
 }
 
 void GameControl::InitBearUi() {

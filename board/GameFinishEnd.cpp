@@ -1,9 +1,9 @@
 // The level end: judging the board each time it comes to rest, the win (banner, level counter, bonus round,
 // ending and payout), the revives and the loss, and the praise for a long cascade.
 //
-// Every step is a timer of the board, so leaving the scene cancels whatever is still pending. The flags isShow,
-// isSkip and isComplete keep the re-checks, the conversion timers and the player's tap from starting a sequence
-// twice.
+// Every step is a timer of the board, so leaving the scene cancels whatever is still pending. The flags
+// isShow, isSkip and isComplete keep the re-checks, the conversion timers and the player's tap from starting
+// a sequence twice.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -30,19 +30,20 @@
 #include "shell/SaveManager.h"
 
 namespace {
-constexpr int kMaxPaidRevives = 4;          // the revive count (price and gift row) stops growing here
-constexpr int kReserveFromLevel = 20;       // the gold reserve is offered from this level on
-constexpr int kReserveFull = 500;           // a reserve holding this much is not offered again
-constexpr double kBannerSeconds = 3.1;      // the win banner, from the win to the bonus round
-constexpr float kTargetBarOutX = -633;      // the target bar out past the left edge
-constexpr float kToolBarOutX = 200;         // the booster bar out past the right edge
-constexpr double kAddStepSeconds = 1.2;     // a revive's badge, from its pop to the moves counter
+constexpr int kMaxPaidRevives = 4;       // the revive count (price and gift row) stops growing here
+constexpr int kReserveFromLevel = 20;    // the gold reserve is offered from this level on
+constexpr int kReserveFull = 500;        // a reserve holding this much is not offered again
+constexpr double kBannerSeconds = 3.1;   // the win banner, from the win to the bonus round
+constexpr float kTargetBarOutX = -633;   // the target bar out past the left edge
+constexpr float kToolBarOutX = 200;      // the booster bar out past the right edge
+constexpr double kAddStepSeconds = 1.2;  // a revive's badge, from its pop to the moves counter
 
 // A node that may be destroyed by someone else before a timer of ours runs.
 struct Held {
     engine::Node* node = nullptr;
     std::weak_ptr<const bool> alive;
-    explicit Held(engine::Node* n = nullptr) : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
+    explicit Held(engine::Node* n = nullptr)
+        : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
     template <class T = engine::Node>
     T* Get() const {
         auto p = alive.lock();
@@ -50,7 +51,8 @@ struct Held {
     }
 };
 
-// The gift specials of a paid revive, by the revives paid before it: one a piece, 1.3 s, 1.5 s and 1.7 s after it.
+// The gift specials of a paid revive, by the revives paid before it: one a piece, 1.3 s, 1.5 s and 1.7 s
+// after it.
 const std::vector<SpecialType>& ReviveGifts(int paidBefore) {
     static const std::vector<SpecialType> rows[kMaxPaidRevives + 1] = {
         {},
@@ -68,16 +70,17 @@ engine::Node* TopOf(engine::Node* n) {
     return n;
 }
 
-// Leaves the board scene for the title, when this board is the running scene's (a board in a test or a tool has
-// no scene to leave).
+// Leaves the board scene for the title, when this board is the running scene's (a board in a test or a tool
+// has no scene to leave).
 void LeaveScene(GameControl* gc) {
+    if (!gc->m_useShell) return;
     engine::SceneManager& sm = engine::SceneManager::Instance();
     if (!sm.Current() || TopOf(gc) != sm.Current()) return;
     sm.LoadScene("Start");
 }
 
-// A piece that can go off when the bonus round marks it: a special not held by a cage, ice or rubber (those take
-// the hit instead, and the special would be marked again and again).
+// A piece that can go off when the bonus round marks it: a special not held by a cage, ice or rubber (those
+// take the hit instead, and the special would be marked again and again).
 bool CanFire(const GameControl* gc, int r, int c) {
     const BaseBox* box = gc->Box_Arr[r][c];
     return box && box->m_specialType != SpecialType::No_Clear && !gc->Cage_Arr[r][c] && box->iceLv <= 0 &&
@@ -91,7 +94,8 @@ bool AnyToFire(const GameControl* gc) {
     return false;
 }
 
-// The plain pieces the bonus round can turn into specials: columns left to right, each from its bottom row up.
+// The plain pieces the bonus round can turn into specials: columns left to right, each from its bottom row
+// up.
 std::vector<BaseBox*> HarvestCandidates(const GameControl* gc) {
     std::vector<BaseBox*> out;
     for (int r = 0; r < gc->Row_InMap; ++r)
@@ -127,10 +131,10 @@ bool GameFinish::CheckGame() {
     const bool inFlight = gc->m_flyCount > 0 || gc->m_energyFull2;
     if (!CheckWin()) {
         if (gc->m_moveNum > 0) return false;
-        // A fly piece or the energy bar's release may still collect what is missing; they bring the board to rest
-        // again when they are done, and the board is judged then.
+        // A fly piece or the energy bar's release may still collect what is missing; they bring the board to
+        // rest again when they are done, and the board is judged then.
         if (!inFlight) {
-            engine::LogInfo("You Lose!");
+            if (gc->m_useShell) engine::LogInfo("You Lose!");
             ShowFuhuoLayer();
         }
         return true;
@@ -145,9 +149,9 @@ bool GameFinish::CheckGame() {
         return true;
     }
     if (isComplete) {
-        // The banner and the conversions carry the round on by their own timers. Once they are over, moves the
-        // board had no plain pieces for are still the round's: fire what is left, convert again when pieces have
-        // come in, and end when neither is possible (what remains is paid at the end).
+        // The banner and the conversions carry the round on by their own timers. Once they are over, moves
+        // the board had no plain pieces for are still the round's: fire what is left, convert again when
+        // pieces have come in, and end when neither is possible (what remains is paid at the end).
         if (!m_harvestDone) return true;
         if (AnyToFire(gc))
             DoHarvest();
@@ -234,7 +238,8 @@ void GameFinish::ConvertMoves(int n) {
             i * 0.2,
             [this, gc, held, state] {
                 auto* b = held.Get<BaseBox>();
-                if (isSkip || !b || !gc->InBoard(b->m_row, b->m_col) || gc->Box_Arr[b->m_row][b->m_col] != b) return;
+                if (isSkip || !b || !gc->InBoard(b->m_row, b->m_col) || gc->Box_Arr[b->m_row][b->m_col] != b)
+                    return;
                 gc->gameMatch->MakeCombine(b->m_row, b->m_col, state);
                 gc->m_moveNum -= 1;
                 gc->SetMove();
@@ -276,7 +281,8 @@ int GameFinish::GetSpecialNum() const {
     int n = 0;
     for (int r = 0; r < gc->Row_InMap; ++r)
         for (int c = 0; c < gc->Col_InMap; ++c)
-            if (const BaseBox* box = gc->Box_Arr[r][c]; box && box->m_specialType != SpecialType::No_Clear) ++n;
+            if (const BaseBox* box = gc->Box_Arr[r][c]; box && box->m_specialType != SpecialType::No_Clear)
+                ++n;
     return n;
 }
 
@@ -314,14 +320,16 @@ void GameFinish::OnSkipPanelClick() {
             gc);
     }
     HideBoard(0.3);
-    sched.After(1.0, [this] { ShowReserveTarget(); }, gc);
+    sched.After(
+        1.0, [this] { ShowReserveTarget(); }, gc);
 }
 
 void GameFinish::HideBoard(double delay) {
     GameControl* gc = gameControl;
     if (gc->m_effectLayer) gc->m_effectLayer->SetActive(false);
     if (gc->m_board) engine::DOGroupFade(gc->m_board, 0, 0.3).SetDelay(delay).SetOwner(gc);
-    if (gc->m_targetBg) engine::DOAnchorPosX(gc->m_targetBg, kTargetBarOutX, 0.5).SetDelay(delay).SetOwner(gc);
+    if (gc->m_targetBg)
+        engine::DOAnchorPosX(gc->m_targetBg, kTargetBarOutX, 0.5).SetDelay(delay).SetOwner(gc);
     if (gc->m_toolBg) engine::DOAnchorPosX(gc->m_toolBg, kToolBarOutX, 0.5).SetDelay(delay).SetOwner(gc);
 }
 
@@ -356,8 +364,9 @@ void GameFinish::ShowWinLayer() {
         }
     }
     const int bears = gc->m_bearNum;
-    engine::Node* popup = OpenPopup(LevelEndPopups::kWinLayer, "coins " + std::to_string(gc->m_coinNum) +
-                                                                    ", festival pieces " + std::to_string(bears));
+    engine::Node* popup =
+        OpenPopup(LevelEndPopups::kWinLayer,
+                  "coins " + std::to_string(gc->m_coinNum) + ", festival pieces " + std::to_string(bears));
     if (bears > 0 && gc->m_useShell) {
         SaveManager& save = SaveManager::Instance();
         save.AddFestivaCoin(bears, save.GetGameProgress().festivalIndex);
@@ -383,9 +392,9 @@ void GameFinish::ShowFuhuoLayer() {
         0.5,
         [this, gc] {
             engine::Node* popup = OpenPopup(LevelEndPopups::kFuhuoLayer,
-                                            "paid revives " + std::to_string(m_funhuoNum) + ", video revives " +
-                                                std::to_string(m_videoNum) + ", festival pieces " +
-                                                std::to_string(gc->m_bearNum));
+                                            "paid revives " + std::to_string(m_funhuoNum) +
+                                                ", video revives " + std::to_string(m_videoNum) +
+                                                ", festival pieces " + std::to_string(gc->m_bearNum));
             auto* offer = dynamic_cast<FuhuoLayerHandOver*>(popup);
             if (!offer) {
                 if (popup) popup->Destroy();
@@ -413,8 +422,8 @@ void GameFinish::OnFuhuo() {
     const std::vector<SpecialType>& gifts = ReviveGifts(m_funhuoNum);
     for (size_t k = 0; k < gifts.size(); ++k) {
         const SpecialType type = gifts[k];
-        // Each gift picks its piece when it lands, among the pieces still plain and settled then; a board with
-        // none left simply gets fewer gifts.
+        // Each gift picks its piece when it lands, among the pieces still plain and settled then; a board
+        // with none left simply gets fewer gifts.
         sched.After(
             kAddStepSeconds + 0.1 + 0.2 * static_cast<double>(k),
             [gc, type] {
@@ -493,7 +502,9 @@ void GameFinish::OnShowLose() {
 engine::Node* GameFinish::OpenPopup(const char* path, const std::string& handOver) {
     GameControl* gc = gameControl;
     if (onPopup) onPopup(path, handOver);
-    if (gc->m_useShell && engine::Prefabs::IsRegistered(path)) {
+    // A board without the shell (a simulator thread) has no screen to open anything on.
+    if (!gc->m_useShell) return nullptr;
+    if (engine::Prefabs::IsRegistered(path)) {
         std::string error;
         if (engine::Node* popup = engine::Prefabs::Instantiate(path, TopOf(gc), &error)) return popup;
         engine::LogError("level end: " + std::string(path) + " could not be opened: " + error);
@@ -513,9 +524,13 @@ void GameFinish::DoCombo() {
     auto* banner = gc->Add<Combo>();
     banner->SetCombo(combo);
     banner->SetScale(0.0f);
-    const char* praise = combo == 4 ? "m_good" : combo == 5 ? "m_great" : combo == 6 ? "m_nice" : "m_excellent";
+    const char* praise = combo == 4   ? "m_good"
+                         : combo == 5 ? "m_great"
+                         : combo == 6 ? "m_nice"
+                                      : "m_excellent";
     engine::Scheduler& sched = engine::Scheduler::Current();
-    sched.After(0.2, [gc, praise] { gc->gameAction->PlaySound(praise); }, gc);
+    sched.After(
+        0.2, [gc, praise] { gc->gameAction->PlaySound(praise); }, gc);
     engine::Sequence(banner)
         .Append(engine::DOScale(banner, engine::Vec2(1.1f, 1), 0.2))
         .Append(engine::DOScale(banner, engine::Vec2(1, 1.1f), 0.1))
@@ -523,5 +538,6 @@ void GameFinish::DoCombo() {
         .AppendInterval(0.3)
         .Append(engine::DOScale(banner, engine::Vec2(1.05f, 1.1f), 0.1))
         .Append(engine::DOScale(banner, 0.0f, 0.1));
-    sched.After(0.9, [banner] { banner->Destroy(); }, banner);
+    sched.After(
+        0.9, [banner] { banner->Destroy(); }, banner);
 }

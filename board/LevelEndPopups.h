@@ -1,16 +1,18 @@
 #pragma once
 // What the level end hands to the popups it opens. Each popup's class implements its interface here, so the
-// board can give it its callbacks and numbers without depending on the popup's own code; a popup that does not
-// exist yet is simply not registered, and the level end then ends the scene by itself.
+// board can give it its callbacks and numbers without depending on the popup's own code. A popup that does
+// not exist yet is simply not registered: the level end then goes on without it when it is an offer on the
+// way (the revive pack, the gold reserve), and otherwise logs what it would have handed over and leaves for
+// the title.
 #include <functional>
 
 // Where the level end opens its popups.
 namespace LevelEndPopups {
-inline constexpr const char* kFuhuoLayer = "Prefabs/FuhuoLayer";          // the revive offer
-inline constexpr const char* kFuhuoPack = "PackSell/FuhuoPack";           // the revive pack, once per level
+inline constexpr const char* kFuhuoLayer = "Prefabs/FuhuoLayer";            // the revive offer
+inline constexpr const char* kFuhuoPack = "PackSell/FuhuoPack";             // the revive pack, once per level
 inline constexpr const char* kReserveTarget = "GoldReserve/ReserveTarget";  // the gold reserve before the win
-inline constexpr const char* kWinLayer = "Prefabs/WinLayer";              // the win popup
-inline constexpr const char* kLoseLayer = "Prefabs/LoseLayer";            // the lose popup (no hand-over)
+inline constexpr const char* kWinLayer = "Prefabs/WinLayer";                // the win popup
+inline constexpr const char* kLoseLayer = "Prefabs/LoseLayer";              // the lose popup (no hand-over)
 }  // namespace LevelEndPopups
 
 // The revive offer: calls exactly one of the three callbacks and destroys itself.

@@ -42,7 +42,11 @@ void TargetLayer::ShowAndHide(std::function<void()> action) {
     SetActive(true);
     if (onSound) onSound("target");
     if (bg) engine::DOAnchorPosX(bg, kBandShownX, 0.6).SetEase(engine::Ease::InSine).SetOwner(this);
-    if (girl) engine::DOAnchorPosX(girl, kGirlShownX, 0.6).SetDelay(0.2).SetEase(engine::Ease::OutBack).SetOwner(this);
+    if (girl)
+        engine::DOAnchorPosX(girl, kGirlShownX, 0.6)
+            .SetDelay(0.2)
+            .SetEase(engine::Ease::OutBack)
+            .SetOwner(this);
     for (engine::Picture* box : targetBoxs) {
         if (!box) continue;
         box->SetScale(0.0f);

@@ -2,8 +2,8 @@
 // box, the count shown there when it lands, and the tick of a completed target.
 //
 // The count the win test reads (m_targetCounts) drops at once; the one shown (m_targetCounts2) drops when the
-// icon lands, on a timer of the board, so an icon cut short by the end of the scene never leaves a count behind
-// that a later step waits for.
+// icon lands, on a timer of the board, so an icon cut short by the end of the scene never leaves a count
+// behind that a later step waits for.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -37,7 +37,8 @@ const engine::Vec2 kBigPieceShift{40, -10};
 struct Held {
     engine::Node* node = nullptr;
     std::weak_ptr<const bool> alive;
-    explicit Held(engine::Node* n = nullptr) : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
+    explicit Held(engine::Node* n = nullptr)
+        : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
     template <class T = engine::Node>
     T* Get() const {
         auto p = alive.lock();
@@ -81,17 +82,20 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                 gc->m_remainNutNums -= 1;
                 std::string key = "m3game/box/wa";
                 if (gc->InBoard(r, c))
-                    if (const BaseBox* duck = gc->Box_Arr[r][c]; duck && duck->m_texture && !duck->m_texture->Key().empty())
+                    if (const BaseBox* duck = gc->Box_Arr[r][c];
+                        duck && duck->m_texture && !duck->m_texture->Key().empty())
                         key = duck->m_texture->Key();
                 BoxCollect(i, r, c, Icon(gc, key, at), 0.2f);
                 break;
             }
             case kTargetCake: {
-                const auto* cake = gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
+                const auto* cake =
+                    gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
                 const int level = cake ? std::clamp(cake->m_level, 0, 7) : 0;
                 engine::Vec2 from = cake ? gc->GetPoint(cake->m_row, cake->m_col).xy() : at;
                 if (level < 4) from = from + kBigPieceShift;
-                BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_" + std::to_string(kCakePiece[level]), from), 0);
+                BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_" + std::to_string(kCakePiece[level]), from),
+                           0);
                 break;
             }
             case kTargetBread: {
@@ -101,9 +105,11 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                 break;
             }
             case kTargetCloth: {
-                const auto* cloth = gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
+                const auto* cloth =
+                    gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
                 const int colour = cloth ? cloth->m_collectType : 1;
-                const engine::Vec2 from = (cloth ? gc->GetPoint(cloth->m_row, cloth->m_col).xy() : at) + kBigPieceShift;
+                const engine::Vec2 from =
+                    (cloth ? gc->GetPoint(cloth->m_row, cloth->m_col).xy() : at) + kBigPieceShift;
                 BoxCollect(i, r, c, Icon(gc, "m3game/box/cloth" + std::to_string(colour), from), 0);
                 break;
             }

@@ -1,7 +1,7 @@
-// The level end: the order in which a board at rest is judged, the win and its level counter, the bonus round and
-// its payout, skipping it, the revives and their gifts, the loss with the revive pack once, and the combo praise.
-// The popups of the ending are not part of the board; the tests hear which one is asked for and drive their
-// callbacks directly.
+// The level end: the order in which a board at rest is judged, the win and its level counter, the bonus round
+// and its payout, skipping it, the revives and their gifts, the loss with the revive pack once, and the combo
+// praise. The popups of the ending are not part of the board; the tests hear which one is asked for and drive
+// their callbacks directly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,12 +54,18 @@ bool WinAtRest(GameControl& g, int moves) {
 
 char Letter(SpecialType t) {
     switch (t) {
-        case SpecialType::Row_Clear: return 'R';
-        case SpecialType::Col_Clear: return 'C';
-        case SpecialType::Area_Clear: return 'A';
-        case SpecialType::Color_Clear: return 'X';
-        case SpecialType::Fly_Clear: return 'F';
-        case SpecialType::No_Clear: break;
+        case SpecialType::Row_Clear:
+            return 'R';
+        case SpecialType::Col_Clear:
+            return 'C';
+        case SpecialType::Area_Clear:
+            return 'A';
+        case SpecialType::Color_Clear:
+            return 'X';
+        case SpecialType::Fly_Clear:
+            return 'F';
+        case SpecialType::No_Clear:
+            break;
     }
     return '.';
 }
@@ -70,7 +76,8 @@ std::vector<std::string> WatchSpecials(GameControl& g, double seconds) {
     std::map<const BaseBox*, bool> seen;
     for (int r = 0; r < g.Row_InMap; ++r)
         for (int c = 0; c < g.Col_InMap; ++c)
-            if (g.Box_Arr[r][c] && g.Box_Arr[r][c]->m_specialType != SpecialType::No_Clear) seen[g.Box_Arr[r][c]] = true;
+            if (g.Box_Arr[r][c] && g.Box_Arr[r][c]->m_specialType != SpecialType::No_Clear)
+                seen[g.Box_Arr[r][c]] = true;
     std::vector<std::string> out;
     const engine::Micros start = s.Now(), end = start + engine::ToMicros(seconds);
     while (auto due = s.NextDue()) {
@@ -82,7 +89,8 @@ std::vector<std::string> WatchSpecials(GameControl& g, double seconds) {
                 if (!box || box->m_specialType == SpecialType::No_Clear || seen.count(box)) continue;
                 seen[box] = true;
                 char t[24];
-                std::snprintf(t, sizeof t, "%.3f %c", static_cast<double>(s.Now() - start) / 1e6, Letter(box->m_specialType));
+                std::snprintf(t, sizeof t, "%.3f %c", static_cast<double>(s.Now() - start) / 1e6,
+                              Letter(box->m_specialType));
                 out.push_back(t);
             }
     }
@@ -168,15 +176,16 @@ TEST(LevelEnd, TheWinWaitsForTheCountShownAndAdvancesAndSavesTheLevel) {
 
 TEST(LevelEnd, WonOnTheLastMoveTheSpecialsFireOneByOneAndArePaid) {
     KeepLevel keep;
-    // Three column clearers over bottles, each in a column of its own: firing one never touches another. The win
-    // advances the level to 250, whose gold counter starts at 500.
+    // Three column clearers over bottles, each in a column of its own: firing one never touches another. The
+    // win advances the level to 250, whose gold counter starts at 500.
     BoardFixture b({"CbCbC", "bbbbb", "11322", "33144"}, [](MapData& d) { d.targets = {{2, 1}}; });
     GameControl& g = b.gc();
     g.m_level = 249;
     Popups popups(g);
     int fired = 0;
     g.gameAction->onEffect = [&](std::string_view n, int, int, int) {
-        fired += n == "ShuAction" || n == "HengAction" || n == "BombAction" || n == "ColorAction" || n == "FlyAction";
+        fired += n == "ShuAction" || n == "HengAction" || n == "BombAction" || n == "ColorAction" ||
+                 n == "FlyAction";
     };
     ASSERT_TRUE(WinAtRest(g, 0));
     b.Run(3.1);
@@ -190,7 +199,9 @@ TEST(LevelEnd, WonOnTheLastMoveTheSpecialsFireOneByOneAndArePaid) {
     b.Run(0.2);
     EXPECT_EQ(fired, 1) << "one special per rest, the rightmost column first";
     for (int r : {0, 2}) EXPECT_EQ(b.At(r, 3)->m_specialType, SpecialType::Col_Clear) << r;
-    ASSERT_TRUE(RunUntil(b, [&] { return !popups.paths.empty(); }, 60)) << "the round ends by itself";
+    ASSERT_TRUE(RunUntil(
+        b, [&] { return !popups.paths.empty(); }, 60))
+        << "the round ends by itself";
     EXPECT_TRUE(g.gameFinish->isSkip);
     EXPECT_GE(fired, 3);
     EXPECT_EQ(g.gameFinish->GetSpecialNum(), 0);
@@ -263,7 +274,9 @@ TEST(LevelEnd, ARoundShortOfPlainPiecesConvertsAgainAndEndsByItself) {
     g.m_level = 10;
     Popups popups(g);
     ASSERT_TRUE(WinAtRest(g, 20));
-    ASSERT_TRUE(RunUntil(b, [&] { return !popups.paths.empty(); }, 600)) << "the round ends by itself";
+    ASSERT_TRUE(RunUntil(
+        b, [&] { return !popups.paths.empty(); }, 600))
+        << "the round ends by itself";
     EXPECT_EQ(popups.paths, std::vector<std::string>{"Prefabs/WinLayer"});
     EXPECT_EQ(g.m_moveNum, 0);
     EXPECT_GE(g.m_coinNum, 400 + 2 * 20);
@@ -294,8 +307,12 @@ TEST(LevelEnd, PaidRevivesGiveFiveMovesAndGiftsByTheirNumber) {
     GameControl& g = b.gc();
     // The gifts of the 1st to 6th paid revive; from the 5th on they stay those of the 5th.
     const std::vector<std::vector<std::string>> gifts = {
-        {}, {"1.300 C"}, {"1.300 C", "1.500 F"}, {"1.300 X", "1.500 F"},
-        {"1.300 X", "1.500 C", "1.700 F"}, {"1.300 X", "1.500 C", "1.700 F"},
+        {},
+        {"1.300 C"},
+        {"1.300 C", "1.500 F"},
+        {"1.300 X", "1.500 F"},
+        {"1.300 X", "1.500 C", "1.700 F"},
+        {"1.300 X", "1.500 C", "1.700 F"},
     };
     for (size_t k = 0; k < gifts.size(); ++k) {
         SCOPED_TRACE(k + 1);

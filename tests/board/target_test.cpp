@@ -1,6 +1,6 @@
-// Targets and the level's counters: which target takes a collected item, when the count shown drops, the target
-// presentation and the hand-over to the player, the one-target layout, the moves warnings, the energy bar and its
-// release, and the bonus round's gold counter.
+// Targets and the level's counters: which target takes a collected item, when the count shown drops, the
+// target presentation and the hand-over to the player, the one-target layout, the moves warnings, the energy
+// bar and its release, and the bonus round's gold counter.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,7 +28,9 @@ using Pic = std::vector<std::string>;
 
 const Pic kPlain = {"123456", "345612", "561234", "123456", "345612", "561234"};
 
-void Targets(MapData& d, std::vector<Target> t) { d.targets = std::move(t); }
+void Targets(MapData& d, std::vector<Target> t) {
+    d.targets = std::move(t);
+}
 
 // A board built the way the game scene builds it: the level start runs its presentation.
 class StartedBoard {
@@ -60,7 +62,9 @@ class StartedBoard {
 };
 
 // The latest a collected icon of a piece in column r lands after its delay: its hop and its longest flight.
-double LatestLanding(int r, double delay) { return delay + 0.3 + 0.6 + 0.01 * r + 0.2; }
+double LatestLanding(int r, double delay) {
+    return delay + 0.3 + 0.6 + 0.01 * r + 0.2;
+}
 
 TEST(Targets, TwoTargetsOfOneColourFillInOrderAndAFullTargetTakesNoMore) {
     engine::Random::Global().Seed(4);
@@ -220,7 +224,7 @@ TEST(Targets, MoveWarningsAtFiveAndTenUnlessTheLevelIsWon) {
         bool video;   // the video booster pops up
     };
     const std::vector<Case> cases = {
-        {10, 5, false, true, false}, {10, 5, true, false, false}, {10, 10, false, false, true},
+        {10, 5, false, true, false},  {10, 5, true, false, false},  {10, 10, false, false, true},
         {5, 10, false, false, false}, {10, 10, true, false, false}, {10, 6, false, false, false},
     };
     for (const Case& k : cases) {
@@ -250,7 +254,8 @@ TEST(Targets, TheGoldCounterStartsFromTheLevelAndTheDifficulty) {
         int grade;
         int coins;
     };
-    const std::vector<Case> cases = {{250, 0, 500}, {250, 2, 1500}, {150, 2, 1350}, {99, 1, 800}, {1400, 0, 1100}};
+    const std::vector<Case> cases = {
+        {250, 0, 500}, {250, 2, 1500}, {150, 2, 1350}, {99, 1, 800}, {1400, 0, 1100}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.level) + " grade " + std::to_string(k.grade));
         BoardFixture b(kPlain, [](MapData& d) { Targets(d, {{1, 5}, {2, 5}}); });
