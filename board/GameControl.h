@@ -113,6 +113,7 @@ class GameControl : public engine::Node {
     bool m_energyFull = false;   // energy bar full, its reward running
     bool m_energyFull2 = false;  // second stage of the energy reward
     float m_clearTime = -1;      // extra wait a blocker asked for this pass; -1 = none
+    bool m_restHeld = false;     // a refill ended while passes still ran; the chain's last pass refills
     float m_superTime = 0;       // wait before a swap of two specials resolves; -1 = none pending
     int m_flyCount = 0;          // flying specials in the air
     int m_curNutNums = 0;        // duck sources placed (ducks and toy boxes)

@@ -21,6 +21,8 @@ constexpr int kTargetBalloon = 11;
 constexpr int kTargetBubbleCoat = 18;
 // The named call of a resolve pass that hands over to the refill.
 constexpr const char* kRefillAfterPass = "RefillAfterPass";
+// The named call of the next pass of a chain, once the effects of the last one have marked their cells.
+constexpr const char* kNextPass = "NextPass";
 
 // Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the
 // end.
@@ -152,11 +154,11 @@ void GameControl::DoClear(bool flag) {
     if (wait > 0) {
         // A long effect lets the pass after it refill, even when this one was told not to.
         if (wait >= 0.8f) flag = true;
-        engine::Scheduler::Current().After(
-            wait, [this, flag] { DoClear(flag); }, this);
+        engine::Scheduler::Current().Invoke(this, kNextPass, wait, [this, flag] { DoClear(flag); });
         return;
     }
-    if (!flag) return;
+    // A refill that ended while this chain still ran left the move to it: it refills even if told not to.
+    if (!flag && !m_restHeld) return;
     // AudioManger.PlayMatchSound(m_combo) plays "match" + the combo level for levels 1 to 8.
     if (m_combo >= 1 && m_combo <= 8) gameAction->PlaySound("match" + std::to_string(m_combo));
     // Named, so the end of a refill that finishes first knows a pass still has its refill to come.
@@ -165,6 +167,7 @@ void GameControl::DoClear(bool flag) {
         [this] {
             if (fillDownEnd && !doingColor) {
                 fillDownEnd = false;
+                m_restHeld = false;
                 ResetStatus();
                 gameDown->FillBox();
             } else {
@@ -199,7 +202,10 @@ void GameControl::FillBoxEnd() {
     }
     if (fillWaiting) {
         // The first refill of a level, or one asked for while another ran: one more before the board rests.
+        // The pass that asked for it may have left its marks (a blocker's cell closed for that pass); like
+        // every refill after a pass, this one starts from clean cells.
         fillWaiting = false;
+        ResetStatus();
         gameDown->FillBox();
         return;
     }
@@ -207,6 +213,12 @@ void GameControl::FillBoxEnd() {
     if (m_flyCount > 0 || m_energyFull) return;  // the flies and the energy reward carry on when they land
     // A pass that ran during this refill (a fly landing) asks for its own refill shortly; that one ends the move.
     if (engine::Scheduler::Current().IsInvoking(this, kRefillAfterPass)) return;
+    // A chain of passes still marking cells (a fly that landed during this refill set off a special) must not
+    // find the board at rest; the chain's last pass refills and that refill ends the move.
+    if (engine::Scheduler::Current().IsInvoking(this, kNextPass)) {
+        m_restHeld = true;
+        return;
+    }
     if (!gameFinish->CheckCanMatch(false)) {
         gameFinish->NoMoreMatches();
         return;
@@ -216,6 +228,7 @@ void GameControl::FillBoxEnd() {
     gameDoObj->ResetJewelry();
     gameGuide->ShowGuide();
     gameFinish->DoCombo();
+    m_restHeld = false;
     ControlTouch = true;
     ShowTipTime = 0;
     if (onTurnStep) onTurnStep("rest");

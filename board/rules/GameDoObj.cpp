@@ -23,18 +23,13 @@ constexpr int kJelly = 2;
 constexpr int kDiamond = 3;
 constexpr int kGrassBag = 4;
 constexpr int kTimeBomb = 5;
-constexpr int kDuck = 6;
 constexpr int kStone = 7;
 constexpr int kJam = 8;
-// Blocker kinds with once-per-refill or once-per-move work.
-constexpr int kBigObstacle = 1;
-constexpr int kJewelry = 6;
 // Target codes the damage steps report.
 constexpr int kTargetBottle = 7;
 constexpr int kTargetFloor = 9;
 constexpr int kTargetGrass = 10;
 constexpr int kTargetDiamond = 12;
-constexpr int kTargetDuck = 13;
 constexpr int kTargetJelly = 15;
 constexpr int kTargetBubbleCoat = 18;
 constexpr int kTargetGrassStone = 19;
@@ -143,13 +138,6 @@ void GameDoObj::ClearPaoPao(int r, int c) {
         pao->SetLevel();
     }
     // The piece under the bubble stays, and the cell cannot be hit again this pass.
-    gc->ObsStatus_Arr[r][c] = GameControl::_Available_;
-    gc->Status_Arr[r][c] = GameControl::_Disabled_;
-}
-
-void GameDoObj::ClearObstacle(int r, int c) {
-    // The blockers work adds the per-kind hit here; every hit ends by closing the cell for the pass.
-    GameControl* gc = gameControl;
     gc->ObsStatus_Arr[r][c] = GameControl::_Available_;
     gc->Status_Arr[r][c] = GameControl::_Disabled_;
 }
@@ -377,73 +365,4 @@ void GameDoObj::DoOil() {
             gc->gameAction->DaGouAction(i);
         }
     }
-}
-
-// ---- once per refill or move ----
-
-void GameDoObj::SetBigObjCan() {
-    GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r)
-            if (Obstacle* obs = gc->Obstacle_Arr[r][c]; obs && obs->m_kind == kBigObstacle) obs->m_can = true;
-}
-
-bool GameDoObj::DoDuck() {
-    GameControl* gc = gameControl;
-    bool any = false;
-    for (int r = 0; r < gc->Row_InMap; ++r)
-        for (int c = 0; c < gc->Col_InMap; ++c) {
-            BaseBox* box = gc->Box_Arr[r][c];
-            if (!box || box->m_kind != kDuck || gc->NutEnd_Arr[r][c] != 1) continue;
-            gc->gameAction->PlaySound("m_duck");
-            gc->gameAction->CollectTarget(r, c, kTargetDuck);
-            gc->Box_Arr[r][c] = nullptr;
-            box->StopMove();
-            ShrinkAway(box, 0.1);
-            gc->Status_Arr[r][c] = GameControl::_Available_;
-            any = true;
-        }
-    if (any)
-        engine::Scheduler::Current().After(
-            0.2, [gc] { gc->gameDown->FillBox(); }, gc);
-    return any;
-}
-
-void GameDoObj::ExtendOil() {
-    GameControl* gc = gameControl;
-    gc->isExtendOil = false;
-    std::vector<std::pair<int, int>> cells;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            if (!gc->OilBg_Arr[r][c]) continue;
-            const int around[4][2] = {{r + 1, c}, {r - 1, c}, {r, c + 1}, {r, c - 1}};
-            for (const auto& p : around)
-                if (CheckCanExtendOil(p[0], p[1])) cells.emplace_back(p[0], p[1]);
-        }
-    if (cells.empty()) return;
-    const auto [x, y] = cells[engine::Random::Global().Range(0, static_cast<int>(cells.size()))];
-    gc->OilBg_Arr[x][y] = true;
-    DoOil();
-    gc->gameAction->OilExtendAction(x, y);
-    engine::Scheduler::Current().After(
-        0.2, [this] { JihuoOilBorad(); }, gc);
-}
-
-void GameDoObj::ResetJewelry() {
-    GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            Obstacle* obs = gc->Obstacle_Arr[r][c];
-            if (!obs || obs->m_kind != kJewelry) continue;
-            if (!obs->m_can && obs->m_level == 1) {
-                obs->m_level = 2;
-                obs->DoJewelry();
-                gc->gameAction->PlaySound("m_jerry2");
-            }
-            obs->m_can = false;
-        }
-}
-
-void GameDoObj::DoIceMachine() {
-    // The blockers work lets the ice machines freeze a piece here.
 }

@@ -5,10 +5,13 @@
 // The damage steps run once per resolve pass, in the order cages, floors and oil, blockers over the cell,
 // coats and piece-blockers, grass; each consumes the hit marks it answers and puts its cell back to 1 (the
 // piece survives the pass) or 0 (the cell takes no further part in it).
+#include <vector>
+
 namespace engine {
 class Node;
 }
 class GameControl;
+class BaseBox;
 
 class GameDoObj {
   public:
@@ -34,7 +37,7 @@ class GameDoObj {
     void DoObstacle();
     // The bubble blocker of (r, c) loses a layer; the piece under it stays.
     void ClearPaoPao(int r, int c);
-    // One hit on the blocker of (r, c) (the blockers work adds the per-kind rules).
+    // One hit on the blocker of (r, c), by its kind; the cell then takes no further part in the pass.
     void ClearObstacle(int r, int c);
     // Ice and rubber coats, and the piece-sized blockers (bottle, jelly, grass bag, jam, diamond, stone).
     void DoIce();
@@ -57,6 +60,14 @@ class GameDoObj {
     // Recounts the oil target: oil cells plus 9 for every jam on the board.
     void DoOil();
 
+    // ---- what opened or full blockers give ----
+    // An opened gift box at (r, c) sends a random special onto a random plain piece (none: the gift is lost).
+    void JumpSpecial(int r, int c);
+    // A full bubble machine at (r, c) sends bubble coats to three plain pieces without one.
+    void DoBubbleMachine(int r, int c);
+    // Every flowerpot vanishes once none has more than one layer left.
+    void DoFlowerpot();
+
     // ---- once per refill or move ----
     // Every 2 x 2 blocker may take a hit again (end of every refill).
     void SetBigObjCan();
@@ -68,6 +79,11 @@ class GameDoObj {
     void ResetJewelry();
     // The ice machines freeze one piece near them (once per swap move).
     void DoIceMachine();
+    // Whether an iced piece in the 3 x 3 square around the machine at (r, c) is being cleared (then no ice
+    // is made this move).
+    bool CheckCanNotMakeIce(int r, int c) const;
+    // Appends the pieces around the machine at (r, c) that could be frozen.
+    void AddMachinceRoundBox(int r, int c, std::vector<BaseBox*>& boxList) const;
 
     // Shrinks a node that has left the grid to nothing over `seconds` after `delay`, then destroys it.
     static void ShrinkAway(engine::Node* node, double seconds, double delay = 0);
