@@ -121,6 +121,7 @@ struct Rec {
     uint64_t order = 0;
     size_t chainAt = 0;
     bool dirty = false;  // callbacks only: shaped since its events were last laid out
+    bool onlyChain = true;  // no timer of it but `chain` was ever scheduled, so removing it cancels just that one
     std::vector<const std::function<void()>*> loopCalls;  // endless loops: callbacks on repeating timers
     std::function<void()> onStart, onComplete;
     std::vector<const void*> keys;  // owner and targets, as indexed
@@ -224,7 +225,10 @@ bool Targets(Track& t, const void* key) {
 void Remove(Rec* rec) {
     if (rec->dead) return;
     rec->dead = true;
-    rec->sched->CancelOwner(rec);
+    if (!rec->onlyChain)
+        rec->sched->CancelOwner(rec);
+    else if (rec->chain)
+        rec->sched->Cancel(rec->chain);
     while (!rec->keys.empty()) RemoveKey(rec, rec->keys.back());
     Registry& r = Reg();
     if (rec->slot < r.order.size() && r.order[rec->slot] == rec) {
@@ -611,6 +615,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
         s.CancelOwner(rec);
         rec->chain = 0;
     }
+    if (!t_callbacksOnly) rec->onlyChain = false;
     rec->events.clear();
     rec->loopCalls.clear();
     rec->next = 0;
@@ -640,6 +645,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
             if (e.what != What::Call) continue;
             const uint32_t idx = static_cast<uint32_t>(rec->loopCalls.size());
             rec->loopCalls.push_back(e.fn);
+            rec->onlyChain = false;
             const TweenId id = rec->id;
             s.Every(ToSeconds(period), [id, idx] { FireLoopCall(id, idx); }, rec,
                     ToSeconds(std::max<Micros>(0, e.time - s.Now())));
