@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/GameControl.h"
+#include "board/GameDown.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Random.h"
 #include "tests/board/BoardFixture.h"
@@ -71,6 +74,35 @@ TEST(SoakFaults, ARefillPutOffForAColourClearStartsWhenTheColourClearIsOver) {
     EXPECT_FALSE(g.fillWaiting);
     EXPECT_TRUE(g.fillDownEnd);
     EXPECT_TRUE(g.ControlTouch);
+}
+
+// A refill that ends while a pass's own refill is still to come must leave the move to that refill: input
+// back before it would let the player swap over pieces about to fall.
+TEST(SoakFaults, InputComesBackOnlyAfterThePassesOwnRefill) {
+    engine::Random::Global().Seed(1044);
+    boardtest::BoardFixture b({"1.34",
+                               "2341",
+                               "3412",
+                               "1123"});
+    GameControl& g = b.gc();
+    g.fillWaiting = false;
+    g.ControlTouch = false;
+    std::vector<std::string> steps;
+    bool refillPendingAtRest = false;
+    g.onTurnStep = [&](std::string_view step) {
+        steps.emplace_back(step);
+        if (step == "rest")
+            refillPendingAtRest = engine::Scheduler::Current().IsInvoking(&g, "RefillAfterPass") ||
+                                  engine::Scheduler::Current().IsInvoking(&g, "RefillAfterColour");
+    };
+    g.gameDown->FillBox();
+    g.DoClear(true);  // its refill is asked for 0.25 s on, while the first one still falls
+    EXPECT_FALSE(g.ControlTouch);
+    b.Run(5);
+    EXPECT_EQ(steps, (std::vector<std::string>{"refill", "pass", "refill", "rest"}));
+    EXPECT_FALSE(refillPendingAtRest);
+    EXPECT_TRUE(g.ControlTouch);
+    g.onTurnStep = nullptr;
 }
 
 }  // namespace
