@@ -25,6 +25,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
+#include "engine/scene/NodeRef.h"
 #include "shell/Global.h"
 #include "shell/PrefKeys.h"
 #include "shell/SaveManager.h"
@@ -39,17 +40,7 @@ constexpr float kToolBarOutX = 200;      // the booster bar out past the right e
 constexpr double kAddStepSeconds = 1.2;  // a revive's badge, from its pop to the moves counter
 
 // A node that may be destroyed by someone else before a timer of ours runs.
-struct Held {
-    engine::Node* node = nullptr;
-    std::weak_ptr<const bool> alive;
-    explicit Held(engine::Node* n = nullptr)
-        : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
-    template <class T = engine::Node>
-    T* Get() const {
-        auto p = alive.lock();
-        return p && *p ? static_cast<T*>(node) : nullptr;
-    }
-};
+using Held = engine::NodeRef;
 
 // The gift specials of a paid revive, by the revives paid before it: one a piece, 1.3 s, 1.5 s and 1.7 s
 // after it.

@@ -17,6 +17,7 @@
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Random.h"
+#include "engine/scene/NodeRef.h"
 
 namespace {
 // Target codes whose items have a flight of their own, or none.
@@ -34,17 +35,7 @@ constexpr int kCakePiece[8] = {2, 3, 4, 5, 6, 7, 8, 1};
 const engine::Vec2 kBigPieceShift{40, -10};
 
 // A node that may be destroyed by someone else before a timer of ours runs.
-struct Held {
-    engine::Node* node = nullptr;
-    std::weak_ptr<const bool> alive;
-    explicit Held(engine::Node* n = nullptr)
-        : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
-    template <class T = engine::Node>
-    T* Get() const {
-        auto p = alive.lock();
-        return p && *p ? static_cast<T*>(node) : nullptr;
-    }
-};
+using Held = engine::NodeRef;
 
 // A flying icon under the board's effect layer.
 engine::Picture* Icon(GameControl* gc, const std::string& key, engine::Vec2 at) {

@@ -24,6 +24,7 @@
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Random.h"
+#include "engine/scene/NodeRef.h"
 
 namespace {
 using GC = GameControl;
@@ -44,17 +45,7 @@ constexpr int kFlowerpot = 8;
 constexpr int kTargetGrass = 10;
 
 // A node that may be destroyed by someone else before a timer of ours runs.
-struct Watched {
-    engine::Node* node = nullptr;
-    std::weak_ptr<const bool> alive;
-    explicit Watched(engine::Node* n = nullptr)
-        : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
-    template <class T = engine::Node>
-    T* Get() const {
-        auto p = alive.lock();
-        return p && *p ? static_cast<T*>(node) : nullptr;
-    }
-};
+using Watched = engine::NodeRef;
 
 void DestroyIfAlive(const Watched& w) {
     if (engine::Node* n = w.Get()) n->Destroy();

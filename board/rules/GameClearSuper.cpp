@@ -19,22 +19,14 @@
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Random.h"
+#include "engine/scene/NodeRef.h"
 
 namespace {
 using GC = GameControl;
 using ST = SpecialType;
 
 // A node that may be destroyed by someone else before a timer of ours runs.
-struct Watched {
-    engine::Node* node = nullptr;
-    std::weak_ptr<const bool> alive;
-    explicit Watched(engine::Node* n) : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
-    template <class T = engine::Node>
-    T* Get() const {
-        auto p = alive.lock();
-        return p && *p ? static_cast<T*>(node) : nullptr;
-    }
-};
+using Watched = engine::NodeRef;
 
 // A spent special: it keeps its cell as a plain, invisible piece until the first pass clears it.
 void Hide(BaseBox* box) {

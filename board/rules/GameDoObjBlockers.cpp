@@ -22,6 +22,7 @@
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Random.h"
+#include "engine/scene/NodeRef.h"
 
 namespace {
 using GC = GameControl;
@@ -60,17 +61,7 @@ constexpr float kJumpHeight = 150;
 constexpr double kJumpSeconds = 0.5;
 
 // A node that may be destroyed by someone else before a timer of ours runs.
-struct Watched {
-    engine::Node* node = nullptr;
-    std::weak_ptr<const bool> alive;
-    explicit Watched(engine::Node* n = nullptr)
-        : node(n), alive(n ? n->AliveToken() : std::weak_ptr<const bool>{}) {}
-    template <class T = engine::Node>
-    T* Get() const {
-        auto p = alive.lock();
-        return p && *p ? static_cast<T*>(node) : nullptr;
-    }
-};
+using Watched = engine::NodeRef;
 
 // The piece if it is still alive and still on the grid where it believes it is.
 BaseBox* OnGrid(const GameControl* gc, const Watched& w) {
