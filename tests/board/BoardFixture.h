@@ -25,6 +25,35 @@
 
 namespace boardtest {
 
+// The legend's letter of a special kind ('.' for none).
+inline char SpecialLetter(SpecialType t) {
+    switch (t) {
+        case SpecialType::Row_Clear: return 'R';
+        case SpecialType::Col_Clear: return 'C';
+        case SpecialType::Area_Clear: return 'A';
+        case SpecialType::Color_Clear: return 'X';
+        case SpecialType::Fly_Clear: return 'F';
+        case SpecialType::No_Clear: break;
+    }
+    return '.';
+}
+
+// Every cell a hit has reached this pass, top row first: 'x' where the cell is being cleared or its blocker
+// takes a hit.
+inline std::vector<std::string> HitMarks(const GameControl& g) {
+    std::vector<std::string> out;
+    for (int c = g.Col_InMap - 1; c >= 0; --c) {
+        std::string row;
+        for (int r = 0; r < g.Row_InMap; ++r)
+            row += g.Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_ ||
+                           g.ObsStatus_Arr[r][c] == GameControl::_Obs_Hit_
+                       ? 'x'
+                       : '.';
+        out.push_back(row);
+    }
+    return out;
+}
+
 // One entry of an object list of the level record.
 inline ObjElement Obj(int kind, int type, int level, int x, int y) { return ObjElement{kind, type, level, x, y}; }
 
@@ -129,14 +158,7 @@ public:
             if (gc_->ChessBoard_Arr[r][c] == GameControl::__Can_Fill_) return '_';
             const BaseBox* b = gc_->Box_Arr[r][c];
             if (!b) return '.';
-            switch (b->m_specialType) {
-                case SpecialType::Row_Clear: return 'R';
-                case SpecialType::Col_Clear: return 'C';
-                case SpecialType::Area_Clear: return 'A';
-                case SpecialType::Color_Clear: return 'X';
-                case SpecialType::Fly_Clear: return 'F';
-                case SpecialType::No_Clear: break;
-            }
+            if (b->m_specialType != SpecialType::No_Clear) return SpecialLetter(b->m_specialType);
             switch (b->m_kind) {
                 case 0: return b->m_type >= 1 && b->m_type <= 6 ? static_cast<char>('0' + b->m_type)
                                : b->m_type == 8 ? 'b' : '?';

@@ -52,24 +52,6 @@ bool WinAtRest(GameControl& g, int moves) {
     return g.gameFinish->CheckGame();
 }
 
-char Letter(SpecialType t) {
-    switch (t) {
-        case SpecialType::Row_Clear:
-            return 'R';
-        case SpecialType::Col_Clear:
-            return 'C';
-        case SpecialType::Area_Clear:
-            return 'A';
-        case SpecialType::Color_Clear:
-            return 'X';
-        case SpecialType::Fly_Clear:
-            return 'F';
-        case SpecialType::No_Clear:
-            break;
-    }
-    return '.';
-}
-
 // Runs `seconds` call by call and notes each piece that turns special, with its time from now ("1.300 C").
 std::vector<std::string> WatchSpecials(GameControl& g, double seconds) {
     engine::Scheduler& s = engine::Scheduler::Current();
@@ -90,7 +72,7 @@ std::vector<std::string> WatchSpecials(GameControl& g, double seconds) {
                 seen[box] = true;
                 char t[24];
                 std::snprintf(t, sizeof t, "%.3f %c", static_cast<double>(s.Now() - start) / 1e6,
-                              Letter(box->m_specialType));
+                              boardtest::SpecialLetter(box->m_specialType));
                 out.push_back(t);
             }
     }

@@ -48,21 +48,6 @@ void Bottles(MapData& d) {
     d.creators = {{8, 1}};
 }
 
-// Every cell an effect reached, top row first: 'x' where the cell or its blocker takes a hit this pass.
-Pic Marks(const GameControl& g) {
-    Pic out;
-    for (int c = g.Col_InMap - 1; c >= 0; --c) {
-        std::string row;
-        for (int r = 0; r < g.Row_InMap; ++r)
-            row += g.Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_ ||
-                           g.ObsStatus_Arr[r][c] == GameControl::_Obs_Hit_
-                       ? 'x'
-                       : '.';
-        out.push_back(row);
-    }
-    return out;
-}
-
 // Grass cover, top row first: 'g' where the cell has grass.
 Pic Grass(const GameControl& g) {
     Pic out;
@@ -184,7 +169,7 @@ TEST(Sweep, StopsAtTheFirstJellyEachWayUnlessABubbleBlockerCoversIt) {
             g.gameClear->MatchCol(0, k.from, 1);
         else
             g.gameClear->MatchRow(k.from, 0, 1);
-        EXPECT_EQ(Join(Marks(g)), Join(k.marks));
+        EXPECT_EQ(Join(boardtest::HitMarks(g)), Join(k.marks));
         const std::string effect = k.column ? "ShuAction 0," + std::to_string(k.from)
                                             : "HengAction " + std::to_string(k.from) + ",0";
         EXPECT_EQ(t.Text(), Lines({"0.00 " + effect}));
@@ -199,7 +184,7 @@ TEST(Sweep, AFiredRowClearerTakesOneJellyLayerAndLeavesTheCellsBeyond) {
     Timeline t(g, {"hengshu"});
     Fire(b, 4, 0);
     b.Run(0.1);
-    EXPECT_EQ(Join(Marks(g)), Join({"xxxxxxxx.."}));
+    EXPECT_EQ(Join(boardtest::HitMarks(g)), Join({"xxxxxxxx.."}));
     b.Run(0.15);
     EXPECT_EQ(Join(b.Pieces()), Join({".......j34"}));
     EXPECT_EQ(b.At(7, 0)->m_level, 1);
@@ -265,7 +250,7 @@ TEST(AreaBlast, HitsTheTwentyOneCellShapeInsideTheBoard) {
         GameControl& g = b.gc();
         Timeline t(g, {"BombAction"});
         g.gameClear->MatchArea(k.r, k.c);
-        EXPECT_EQ(Join(Marks(g)), Join(k.marks));
+        EXPECT_EQ(Join(boardtest::HitMarks(g)), Join(k.marks));
         EXPECT_EQ(t.Text(), Lines({"0.00 BombAction " + std::to_string(k.r) + "," + std::to_string(k.c)}));
     }
     // From a grass cell every cell of the shape gets grass.
@@ -290,7 +275,7 @@ TEST(ColorClear, MarksAtOnceSendsTrailsAndHoldsTheRefillUntilItsAnimationEnds) {
     Fire(b, 0, 2);
     b.Run(0.1);
     // The marks land with the effect: the five 2s, the centre, and the bottles beside them.
-    EXPECT_EQ(Join(Marks(g)), Join({"xx...", "xxxx.", "xxxxx", "xxxxx"}));
+    EXPECT_EQ(Join(boardtest::HitMarks(g)), Join({"xx...", "xxxx.", "xxxxx", "xxxxx"}));
     EXPECT_TRUE(g.doingColor);
     for (auto [r, c] : std::vector<std::pair<int, int>>{{1, 0}, {3, 0}, {0, 1}, {3, 1}, {1, 2}})
         EXPECT_TRUE(b.At(r, c)->m_aim) << r << "," << c;
@@ -346,7 +331,7 @@ TEST(ColorClear, WithNothingOfItsColourTakes0_8sAndHitsOnlyItsOwnCell) {
     Timeline t(g, {});
     Fire(b, 0, 0);
     b.Run(0.1);
-    EXPECT_EQ(Join(Marks(g)), Join({"...", "x.."}));
+    EXPECT_EQ(Join(boardtest::HitMarks(g)), Join({"...", "x.."}));
     b.Run(1);
     EXPECT_EQ(t.log.at(1), "0.80 pass");
 }
@@ -406,7 +391,7 @@ TEST(FlyPiece, HitsItsNeighboursAtOnceAndItsTargetOnLanding) {
     Timeline t(g, {"FlyAction", "FlySpark", "rookie_fly", "game_fly_end"});
     Fire(b, 0, 0);
     b.Run(0.1);
-    EXPECT_EQ(Join(Marks(g)), Join({"...", "...", "...", "x..", ".x."}));
+    EXPECT_EQ(Join(boardtest::HitMarks(g)), Join({"...", "...", "...", "x..", ".x."}));
     b.Run(0.1);
     EXPECT_EQ(Text(Claimed(g)), "(2,1)");
     const double landing = 0.2 + 0.075 * std::sqrt(5.0) + 0.8 + 0.2;
@@ -640,7 +625,7 @@ TEST(Chain, ARowClearerSetsOffABombABalloonAndAFly) {
     Fire(b, 0, 0);
     ASSERT_TRUE(boardtest::RunChecked(g, 0.3));
     // The blast around (1, 0) and the burst around (3, 0), both 0.1 s after the pass that fired them.
-    EXPECT_EQ(Join(Marks(g)), Join({"xxx...", "xxxxx.", "xxxxx."}));
+    EXPECT_EQ(Join(boardtest::HitMarks(g)), Join({"xxx...", "xxxxx.", "xxxxx."}));
     ASSERT_TRUE(boardtest::RunChecked(g, 5));
     ASSERT_GE(t.log.size(), 10u);
     EXPECT_EQ(

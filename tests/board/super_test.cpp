@@ -77,21 +77,6 @@ Pic With(Pic rows, const std::vector<std::pair<std::pair<int, int>, char>>& put)
     return rows;
 }
 
-// Every cell a hit has reached, top row first: 'x' where the cell or its blocker takes a hit this pass.
-Pic Marks(const GameControl& g) {
-    Pic out;
-    for (int c = g.Col_InMap - 1; c >= 0; --c) {
-        std::string row;
-        for (int r = 0; r < g.Row_InMap; ++r)
-            row += g.Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_ ||
-                           g.ObsStatus_Arr[r][c] == GameControl::_Obs_Hit_
-                       ? 'x'
-                       : '.';
-        out.push_back(row);
-    }
-    return out;
-}
-
 // What the board did and when, counted from the moment the swap landed: turn-cycle steps, and the effects and
 // sounds a test names (the row and column line effects both as "line").
 struct Timeline {
@@ -284,11 +269,11 @@ TEST(Combination, EachPairHitsItsShapeAtItsMomentAndWaitsItsTimeForTheFirstPass)
         }
         if (k.at > 0) {
             b.Run(k.at - 0.01);
-            EXPECT_EQ(Join(Marks(g)), Join(Pic(k.marks.size(), std::string(k.marks[0].size(), '.'))))
+            EXPECT_EQ(Join(boardtest::HitMarks(g)), Join(Pic(k.marks.size(), std::string(k.marks[0].size(), '.'))))
                 << "too early";
             b.Run(0.01);
         }
-        EXPECT_EQ(Join(Marks(g)), Join(k.marks));
+        EXPECT_EQ(Join(boardtest::HitMarks(g)), Join(k.marks));
         EXPECT_TRUE(RunToRest(b)) << "the move never came back to rest";
     }
 }
@@ -330,7 +315,7 @@ TEST(Combination, PairsThatAreNoCombinationTakeTheOrdinaryPath) {
         EXPECT_FALSE(g.gameClear->MatchSuper(b.At(0, 1), b.At(1, 1)));
         EXPECT_FALSE(g.gameClear->MatchSuper(b.At(1, 1), b.At(0, 1)));
         EXPECT_FALSE(g.gameClear->MatchSuper(b.At(0, 1), nullptr));
-        EXPECT_EQ(Join(Marks(g)), Join({"..", ".."}));
+        EXPECT_EQ(Join(boardtest::HitMarks(g)), Join({"..", ".."}));
         EXPECT_FLOAT_EQ(g.m_superTime, 0);
         EXPECT_TRUE(b.At(0, 1)->ActiveSelf());
     }
@@ -364,7 +349,7 @@ TEST(Combination, AColourPieceClearsTheColourOfThePieceItWasSwappedWith) {
         engine::Random::Global().Seed(3);
         Drag(b, 0, 2, 1, 0);
         b.Run(kLand);
-        EXPECT_EQ(Join(Marks(g)), Join(k.marks));
+        EXPECT_EQ(Join(boardtest::HitMarks(g)), Join(k.marks));
         EXPECT_NEAR(g.m_superTime, k.superTime, 1e-5);
         EXPECT_EQ(b.At(1, 2)->m_specialType, SpecialType::No_Clear);
         EXPECT_TRUE(RunToRest(b));
@@ -396,7 +381,7 @@ TEST(ColourCombination, SixPiecesTurnAtI006Plus05AndFireAtI012Plus15WithTheRocke
     EXPECT_FLOAT_EQ(g.m_superTime, -1);
     EXPECT_EQ(b.State(0, 0), GameControl::_Prepare_To_Clear_) << "the rocket waits for the first pass";
     // No adjacent hits, no pieces held for the trails.
-    EXPECT_EQ(Join(Marks(g)),
+    EXPECT_EQ(Join(boardtest::HitMarks(g)),
               Join({".......", ".......", ".......", ".......", ".......", ".......", "xx....."}));
     for (int i = 1; i <= 6; ++i) EXPECT_FALSE(b.At(i, i)->m_aim);
 
@@ -522,7 +507,7 @@ TEST(FlyCombination, HitsTheDraggedCellAndItsNeighboursAtOnceAndLandsWithTheOthe
         Timeline t(g, {"FlyAction", "FlySpark", "BombAction", "line"});
         Drag(b, 1, 1, 1, 0);
         b.Run(kLand);
-        EXPECT_EQ(Join(Marks(g)), Join({".....", ".....", "..x..", ".xxx.", "..x.."}));
+        EXPECT_EQ(Join(boardtest::HitMarks(g)), Join({".....", ".....", "..x..", ".xxx.", "..x.."}));
         EXPECT_FLOAT_EQ(g.m_superTime, 0.1f);
         EXPECT_EQ(g.m_flyCount, 1);
         // The flight: 0.1 s to choose, 0.075 s a cell of the way plus 0.8 s, 0.2 s to shrink.

@@ -25,24 +25,6 @@ using tooltest::ToolBoard;
 
 namespace {
 
-char Letter(SpecialType t) {
-    switch (t) {
-        case SpecialType::Row_Clear:
-            return 'R';
-        case SpecialType::Col_Clear:
-            return 'C';
-        case SpecialType::Area_Clear:
-            return 'A';
-        case SpecialType::Color_Clear:
-            return 'X';
-        case SpecialType::Fly_Clear:
-            return 'F';
-        case SpecialType::No_Clear:
-            break;
-    }
-    return '.';
-}
-
 // Runs the scheduler call by call for `seconds` and notes, at the time it happens (counted from now), every
 // piece that becomes special ("3.500 A") and the moment input comes on ("4.700 input").
 std::vector<std::string> Watch(ToolBoard& b, double seconds) {
@@ -65,7 +47,7 @@ std::vector<std::string> Watch(ToolBoard& b, double seconds) {
                 const BaseBox* box = g.Box_Arr[r][c];
                 if (!box || box->m_specialType == SpecialType::No_Clear || seen.count(box)) continue;
                 seen[box] = box->m_specialType;
-                note(std::string(1, Letter(box->m_specialType)));
+                note(std::string(1, boardtest::SpecialLetter(box->m_specialType)));
             }
         if (g.ControlTouch && !input) note("input");
         input = g.ControlTouch;
