@@ -269,7 +269,8 @@ TEST(Combination, EachPairHitsItsShapeAtItsMomentAndWaitsItsTimeForTheFirstPass)
         }
         if (k.at > 0) {
             b.Run(k.at - 0.01);
-            EXPECT_EQ(Join(boardtest::HitMarks(g)), Join(Pic(k.marks.size(), std::string(k.marks[0].size(), '.'))))
+            EXPECT_EQ(Join(boardtest::HitMarks(g)),
+                      Join(Pic(k.marks.size(), std::string(k.marks[0].size(), '.'))))
                 << "too early";
             b.Run(0.01);
         }
@@ -500,7 +501,8 @@ TEST(FlyCombination, HitsTheDraggedCellAndItsNeighboursAtOnceAndLandsWithTheOthe
         // The only bottle is the level's target, so the fly goes there.
         BoardFixture b(With(Plain(5, 5), {{{1, 1}, 'F'}, {{2, 1}, k.other}, {{4, 4}, 'b'}}), [](MapData& d) {
             Bottles(d);
-            d.targets = {{7, 1}, {16, 1}};  // no bread machine here: the level is not won when the bottle goes
+            d.targets = {{7, 1},
+                         {16, 1}};  // no bread machine here: the level is not won when the bottle goes
         });
         GameControl& g = b.gc();
         g.fillWaiting = false;
