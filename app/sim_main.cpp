@@ -89,6 +89,7 @@ void PrintText(const SimSummary& s, bool lostSeeds) {
     std::printf("\n  %.0f plays/s, %.0f moves/s (%lld moves in %.3f s)\n",
                 j["plays_per_second"].get<double>(), j["moves_per_second"].get<double>(),
                 static_cast<long long>(s.MovesMade()), s.wallSeconds);
+    std::printf("  digest %s\n", j["digest"].get<std::string>().c_str());
     if (j["early_rests"].get<int64_t>() > 0)
         std::printf("  note: %lld moves gave input back while the turn cycle still had timers pending\n",
                     static_cast<long long>(j["early_rests"].get<int64_t>()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,10 @@
 #include "board/GameControl.h"
 #include "board/GameFinish.h"
 #include "board/GameMatch.h"
+#include "board/rules/Cage.h"
+#include "board/rules/Floor.h"
+#include "board/rules/Obstacle.h"
+#include "board/rules/PaoPao.h"
 #include "engine/res/Resources.h"
 #include "engine/scene/Node.h"
 #include "engine/time/Scheduler.h"
@@ -288,6 +293,7 @@ PlayResult Play::Run() {
         }
     }
     result_.virtualSeconds = s.NowSeconds();
+    if (built) result_.digest = BoardDigest(*gc_);
     gc_->onTurnStep = nullptr;
     gc_->End();
     gc_.reset();
@@ -376,6 +382,46 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
     return out;
 }
 
+uint64_t BoardDigest(const GameControl& g) {
+    // FNV-1a over whole numbers.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(g.Row_InMap);
+    mix(g.Col_InMap);
+    for (int r = 0; r < g.Row_InMap; ++r)
+        for (int c = 0; c < g.Col_InMap; ++c) {
+            mix(g.ChessBoard_Arr[r][c]);
+            if (const BaseBox* b = g.Box_Arr[r][c]) {
+                mix(b->m_type);
+                mix(b->m_kind);
+                mix(b->m_level);
+                mix(b->iceLv);
+                mix(b->rubberLv);
+                mix(b->m_isBubble);
+                mix(static_cast<int>(b->m_specialType));
+            } else {
+                mix(-1);
+            }
+            const Obstacle* o = g.Obstacle_Arr[r][c];
+            mix(o ? o->m_kind * 1000 + o->m_type * 100 + o->m_level : -1);
+            mix(g.Cage_Arr[r][c] ? g.Cage_Arr[r][c]->m_level : -1);
+            mix(g.PaoPao_Arr[r][c] ? g.PaoPao_Arr[r][c]->m_level : -1);
+            mix(g.Floor_Arr[r][c] ? g.Floor_Arr[r][c]->m_level : -1);
+            mix(g.GrassBg_Arr[r][c] * 2 + g.OilBg_Arr[r][c]);
+        }
+    mix(g.m_moveNum);
+    mix(g.m_energy);
+    mix(g.m_coinNum);
+    for (int i = 0; i < 2; ++i) mix(g.m_targetCounts[i]);
+    mix(engine::Scheduler::Current().Now());
+    return h;
+}
+
 int GreedyScore(GameControl& gc, const SimMove& m) {
     auto isTargetColour = [&](int type) {
         for (int i = 0; i < std::min<int>(2, static_cast<int>(gc.m_collectTargets.size())); ++i)
@@ -461,6 +507,12 @@ int SimSummary::Problems() const {
     return n;
 }
 
+uint64_t SimSummary::Digest() const {
+    uint64_t h = 0;
+    for (const PlayResult& p : plays) h = (h ^ p.digest) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    return h;
+}
+
 SimSummary RunPlays(const SimConfig& config) {
     SimSummary s;
     s.levelName = config.levelName;
@@ -543,6 +595,9 @@ Json SummaryJson(const SimSummary& s, bool lostSeeds) {
     j["early_rests"] = early;
     j["events"] = events;
     j["seconds"] = s.wallSeconds;
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(s.Digest()));
+    j["digest"] = digest;
     Json problems = Json::array();
     for (const PlayResult& p : s.plays)
         for (const std::string& m : p.problems)

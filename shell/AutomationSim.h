@@ -62,6 +62,7 @@ struct PlayResult {
     std::array<int, 6> specialsMade{};  // by SpecialType (index 0 unused)
     int64_t events = 0;                 // scheduler events run
     double virtualSeconds = 0;          // virtual time the play took
+    uint64_t digest = 0;                // fingerprint of the board and its counters when the play ended
     std::vector<std::string> problems;  // broken invariants, a stuck board, a level that did not build
 };
 
@@ -71,6 +72,9 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed);
 // The moves a bot could make on a board at rest, in scan order (c outer, r inner): swaps the board would
 // accept and double taps on specials that fire where they stand.
 std::vector<SimMove> PossibleMoves(GameControl& gc);
+// Fingerprint of the board as it stands: every piece, blocker and layer, the move and target counters and the
+// virtual time.
+uint64_t BoardDigest(const GameControl& gc);
 // The greedy bot's score of a possible swap (more is better): the pieces it clears, specials it forms or
 // fires, and target pieces among them.
 int GreedyScore(GameControl& gc, const SimMove& move);
@@ -85,6 +89,8 @@ struct SimSummary {
     int Wins() const;
     int64_t MovesMade() const;
     int Problems() const;
+    // Fingerprint of every play's end, in play order: two builds that play the same games give the same one.
+    uint64_t Digest() const;
 };
 
 // Runs every play over `config.jobs` threads.

@@ -53,6 +53,7 @@ void ExpectSamePlay(const PlayResult& a, const PlayResult& b) {
     EXPECT_EQ(a.specialsMade, b.specialsMade);
     EXPECT_EQ(a.events, b.events);
     EXPECT_EQ(a.virtualSeconds, b.virtualSeconds);
+    EXPECT_EQ(a.digest, b.digest);
 }
 
 TEST(Sim, PlaysAreReproducibleFromTheirSeedOnAnyThreadCount) {
@@ -90,6 +91,7 @@ TEST(Sim, TweenValuesDoNotChangeThePlay) {
             EXPECT_EQ(a.movesUsed, b.movesUsed);
             EXPECT_EQ(a.specialsMade, b.specialsMade);
             EXPECT_EQ(a.virtualSeconds, b.virtualSeconds);
+            EXPECT_EQ(a.digest, b.digest);
             EXPECT_LT(a.events, b.events);
         }
 }
