@@ -255,20 +255,25 @@ float BaseBox::Move() {
     if (wasFalling) SetPosition(m_landPos);
     m_moving = true;
 
+    // Where nothing is drawn (the simulator) the path is only timed: the piece's arrival is all the rules see.
+    const bool drawn = !engine::Tweens::CallbacksOnly();
     double D = 0, T = 0.1, s = 0.1, w = 0.12, R = 0;
     engine::Vec2 pos = Position();
-    engine::TweenSequence seq = engine::Sequence(this);
+    engine::TweenSequence seq = drawn ? engine::Sequence(this) : engine::TweenSequence();
     auto moveTo = [&](double start, engine::Vec2 p, double secs) {
-        seq.Insert(start, engine::DOAnchorPos(this, p, secs).SetEase(engine::Ease::InSine));
+        if (drawn) seq.Insert(start, engine::DOAnchorPos(this, p, secs).SetEase(engine::Ease::InSine));
     };
     auto fadeTo = [&](double start, float a, double secs) {
-        seq.Insert(start, engine::DOGroupFade(this, a, secs).SetEase(engine::Ease::InSine));
+        if (drawn) seq.Insert(start, engine::DOGroupFade(this, a, secs).SetEase(engine::Ease::InSine));
     };
     bool hidden = !ActiveSelf();
     auto show = [&] {
         if (!hidden) return;
         hidden = false;
-        seq.InsertCallback(R, [this] { SetActive(true); });
+        if (drawn)
+            seq.InsertCallback(R, [this] { SetActive(true); });
+        else
+            SetActive(true);
     };
     auto flush = [&](double fade) {
         if (D <= 0) return;
@@ -308,7 +313,7 @@ float BaseBox::Move() {
             fadeTo(R, 0, s);
             const engine::Vec2 above =
                 sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
-            seq.InsertCallback(R + s, [this, above] { SetPosition(above); });
+            if (drawn) seq.InsertCallback(R + s, [this, above] { SetPosition(above); });
             pos = above + engine::Vec2(0, -kCell);
             moveTo(R + s, pos, s);
             fadeTo(R + s, 1, s);
@@ -318,13 +323,18 @@ float BaseBox::Move() {
     flush(0.08);
 
     // Landing bounce after the arrival; it is not part of the fall time.
-    moveTo(R, pos + engine::Vec2(0, -4), 0.1);
-    moveTo(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
-    moveTo(R + 0.2, pos, 0.1);
-    seq.AppendCallback([this] { m_falling = false; });
-    m_moveTween = seq;
-    m_landPos = pos;
-    m_falling = true;
+    if (drawn) {
+        moveTo(R, pos + engine::Vec2(0, -4), 0.1);
+        moveTo(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
+        moveTo(R + 0.2, pos, 0.1);
+        seq.AppendCallback([this] { m_falling = false; });
+        m_moveTween = seq;
+        m_landPos = pos;
+        m_falling = true;
+    } else {
+        SetPosition(pos);
+        SetGroupAlpha(1);
+    }
     // The arrival is kept on the scheduler itself: the refill waits exactly R seconds for it.
     m_arriveTimer = engine::Scheduler::Current().After(
         R,

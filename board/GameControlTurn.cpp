@@ -8,6 +8,7 @@
 #include "board/GameFinish.h"
 #include "board/GameGuide.h"
 #include "board/GameMatch.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameClear.h"
 #include "board/rules/GameDoObj.h"
@@ -27,9 +28,11 @@ constexpr const char* kNextPass = "NextPass";
 // Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the
 // end.
 void PopAway(BaseBox* box, double delay) {
-    auto seq = engine::Sequence(box);
-    if (delay > 0) seq.AppendInterval(delay);
-    seq.Append(engine::DOScale(box, 1.2f, 0.1)).Append(engine::DOScale(box, 0.0f, 0.1));
+    if (fx::Shown()) {
+        auto seq = engine::Sequence(box);
+        if (delay > 0) seq.AppendInterval(delay);
+        seq.Append(engine::DOScale(box, 1.2f, 0.1)).Append(engine::DOScale(box, 0.0f, 0.1));
+    }
     engine::Scheduler::Current().After(
         delay + 0.2, [box] { box->Destroy(); }, box);
 }

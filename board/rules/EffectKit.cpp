@@ -21,7 +21,7 @@ void AutoDestroy::Start() {
             end = std::max(end, s->End());
         }
     Sample(0);
-    if (end <= 0) return;
+    if (end <= 0 || !fx::Shown()) return;
     // One tween plays every spray: a headless run only sees its start and its end, a window every frame.
     engine::DOTo([this] { return clock_; }, [this](float t) { Sample(t); }, end, end, this)
         .SetEase(engine::Ease::Linear);
@@ -81,8 +81,13 @@ void PlayPieceAnimation(engine::Node* picture, std::string_view name) {
     }
 }
 
+bool Shown() {
+    return !engine::Tweens::CallbacksOnly();
+}
+
 engine::Picture* Spray::Emit(const std::string& key, engine::Color tint, engine::Vec2 from, engine::Vec2 to,
                              float s0, float s1, float a0, float a1, float rot0, float rot1) {
+    if (!Shown()) return nullptr;
     auto* pic = Node::Add<engine::Picture>("", key);
     pic->SetNativeSize();
     parts_.push_back({pic, from, to, s0, s1, a0, a1, rot0, rot1, tint});
@@ -127,6 +132,7 @@ void Spray::SampleAt(float t) {
 
 Spray* Burst(engine::Node* parent, const std::string& key, const std::vector<engine::Color>& tints, int count,
              float r0, float r1, float s0, float s1, double seconds, double delay, float phase, float spin) {
+    if (!Shown()) return nullptr;
     auto* s = parent->Add<Spray>("burst");
     for (int i = 0; i < count; ++i) {
         const float deg = phase + 360.0f * static_cast<float>(i) / static_cast<float>(count);
@@ -142,6 +148,7 @@ Spray* Burst(engine::Node* parent, const std::string& key, const std::vector<eng
 
 Spray* Gather(engine::Node* parent, const std::string& key, const std::vector<engine::Color>& tints,
               int count, float r0, float r1, float s0, float s1, double seconds, double delay, float phase) {
+    if (!Shown()) return nullptr;
     auto* s = parent->Add<Spray>("gather");
     for (int i = 0; i < count; ++i) {
         const float deg = phase + 360.0f * static_cast<float>(i) / static_cast<float>(count);
@@ -157,6 +164,7 @@ Spray* Gather(engine::Node* parent, const std::string& key, const std::vector<en
 
 Spray* Flash(engine::Node* parent, const std::string& key, engine::Color tint, float s0, float s1,
              double seconds, double delay, float a0) {
+    if (!Shown()) return nullptr;
     auto* s = parent->Add<Spray>("flash");
     s->Emit(key, tint, {0, 0}, {0, 0}, s0, s1, a0, 0);
     s->Play(seconds, delay, engine::Ease::OutQuad);
@@ -165,6 +173,7 @@ Spray* Flash(engine::Node* parent, const std::string& key, engine::Color tint, f
 
 Spray* Rise(engine::Node* parent, const std::string& key, const std::vector<engine::Color>& tints, int count,
             float rise, float s0, float s1, double seconds, double delay) {
+    if (!Shown()) return nullptr;
     auto* s = parent->Add<Spray>("rise");
     for (int i = 0; i < count; ++i) {
         // Spots spread over the cell on a fixed pattern: effects never draw from the game's random numbers.

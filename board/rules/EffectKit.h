@@ -49,6 +49,10 @@ class AutoDestroy : public engine::Node {
 
 namespace fx {
 
+// Whether the board is seen at all. The simulator draws nothing and plays only the tweens' callbacks, so
+// there sprays make no particles and nothing plays them: an effect is just its node and its lifetime.
+bool Shown();
+
 // Colour of the piece colours 1..6 (white for anything else), for tinting white particles.
 engine::Color PieceColor(int type);
 
@@ -66,7 +70,7 @@ class Spray : public engine::Node {
     explicit Spray(std::string name = "spray") : engine::Node(std::move(name)) {}
 
     // One particle: a picture of `key` tinted `tint`, from `from` to `to` (local units), scale s0 to s1,
-    // alpha a0 to a1, rotation rot0 to rot1 degrees.
+    // alpha a0 to a1, rotation rot0 to rot1 degrees. Where nothing is Shown() there is none (nullptr).
     engine::Picture* Emit(const std::string& key, engine::Color tint, engine::Vec2 from, engine::Vec2 to,
                           float s0, float s1, float a0 = 1, float a1 = 0, float rot0 = 0, float rot1 = 0);
     // Plays the spray over `seconds`, `delay` seconds after its effect starts (hidden until then).
@@ -94,6 +98,7 @@ class Spray : public engine::Node {
     engine::Ease ease_ = engine::Ease::OutQuad;
 };
 
+// Each of these returns nullptr where nothing is Shown().
 // `count` particles thrown out from the centre, evenly round (turned by `phase` degrees), from radius r0 to
 // r1, scale s0 to s1, fading out; each turns `spin` degrees on the way. `tints` cycle over the particles.
 Spray* Burst(engine::Node* parent, const std::string& key, const std::vector<engine::Color>& tints, int count,

@@ -90,6 +90,8 @@ AutoDestroy* GameAction::PlaceBehindPieces(int r, int c) {
 void GameAction::BoxAction(int r, int c, int type) {
     if (type < 1 || type > 6) return;
     Effect("BoxAction", r, c, type);
+    // The commonest effect of all, and nothing but a picture: where nothing is shown there is none.
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/boxAction/element");
     const Color tint = fx::PieceColor(type);

@@ -7,6 +7,7 @@
 #include "board/GameControl.h"
 #include "board/GameDown.h"
 #include "board/rules/Cage.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/Floor.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameClear.h"
@@ -38,9 +39,11 @@ constexpr int kTargetOil = 20;
 
 void GameDoObj::ShrinkAway(engine::Node* node, double seconds, double delay) {
     if (!node) return;
-    auto seq = engine::Sequence(node);
-    if (delay > 0) seq.AppendInterval(delay);
-    seq.Append(engine::DOScale(node, 0.0f, seconds));
+    if (fx::Shown()) {
+        auto seq = engine::Sequence(node);
+        if (delay > 0) seq.AppendInterval(delay);
+        seq.Append(engine::DOScale(node, 0.0f, seconds));
+    }
     // The removal is timed on the scheduler, so the node goes even if its tween is cut short.
     engine::Scheduler::Current().After(
         delay + seconds, [node] { node->Destroy(); }, node);
