@@ -8,7 +8,7 @@ PLAY_PACKAGES=(
   build-essential cmake ninja-build pkg-config make git ca-certificates
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libfontconfig-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
   fonts-dejavu-core fonts-wqy-microhei
 )
 TEST_PACKAGES=(
