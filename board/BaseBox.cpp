@@ -48,7 +48,10 @@ const char* SpecialIdle(SpecialType t) {
 }  // namespace
 
 BaseBox::BaseBox() : engine::Node("BaseBox") {
-    for (int t = 1; t <= 6; ++t) boxSps[t - 1] = ColourKey(t);
+    // Made once: every piece of every refill starts from the same six keys.
+    static const std::array<std::string, 6> kColourKeys = {ColourKey(1), ColourKey(2), ColourKey(3),
+                                                          ColourKey(4), ColourKey(5), ColourKey(6)};
+    boxSps = kColourKeys;
     SetSize(kCell, kCell);
     m_texture = Add<engine::Picture>("texture");
     m_texture->SetSize(68, 68);
