@@ -12,6 +12,7 @@
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
 #include "board/rules/BigObstacle.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
@@ -134,19 +135,21 @@ void GameAction::BoxCollect(int i, int r, int c, engine::Node* node, float delay
         return;
     }
     const double flight = 0.6 + 0.01 * r + engine::Random::Global().Range(0.02f, 0.2f);
-    // Where the icon is after its hop, and where its box stands (in the effect layer, where the icon flies).
-    const engine::Vec2 start = node->Position() + engine::Vec2(0, 30);
-    engine::Vec2 to = start;
-    if (engine::Node* box = gc->m_targetBox[i]; box && gc->m_effectLayer)
-        to = gc->m_effectLayer->WorldToLocal(box->WorldPosition());
-    auto seq = engine::Sequence(node);
-    if (delay > 0) seq.AppendInterval(delay);
-    seq.Append(engine::DOScale(node, 1.2f, 0.15))
-        .Join(engine::DOLocalMoveBy(node, engine::Vec2(0, 60), 0.15))
-        .Append(engine::DOLocalMoveBy(node, engine::Vec2(0, -30), 0.15))
-        .Append(engine::DOLocalPath(node, Curve(start, to), flight))
-        .Join(engine::DOScale(node, 2.0f, 0.3))
-        .Insert(delay + 0.3 + flight - 0.3, engine::DOScale(node, 1.0f, 0.3));
+    if (fx::Shown()) {
+        // Where the icon is after its hop, and where its box stands (in the effect layer, where the icon flies).
+        const engine::Vec2 start = node->Position() + engine::Vec2(0, 30);
+        engine::Vec2 to = start;
+        if (engine::Node* box = gc->m_targetBox[i]; box && gc->m_effectLayer)
+            to = gc->m_effectLayer->WorldToLocal(box->WorldPosition());
+        auto seq = engine::Sequence(node);
+        if (delay > 0) seq.AppendInterval(delay);
+        seq.Append(engine::DOScale(node, 1.2f, 0.15))
+            .Join(engine::DOLocalMoveBy(node, engine::Vec2(0, 60), 0.15))
+            .Append(engine::DOLocalMoveBy(node, engine::Vec2(0, -30), 0.15))
+            .Append(engine::DOLocalPath(node, Curve(start, to), flight))
+            .Join(engine::DOScale(node, 2.0f, 0.3))
+            .Insert(delay + 0.3 + flight - 0.3, engine::DOScale(node, 1.0f, 0.3));
+    }
     Held icon(node);
     sched.After(
         delay + 0.3 + flight,
