@@ -153,6 +153,7 @@ void BaseBox::InitTimeBomb(int r, int c, int type) {
     m_type = type;
     m_kind = 5;
     m_level = 9;
+    if (GameControl* gc = GameControl::gameControl) gc->m_hasTimeBombs = true;
     ShowPicture("m3game/box/bomb_" + std::to_string(type), true);
     if (!numTxt) numTxt = Add<engine::Picture>("num");
     numTxt->SetKey("m3game/num/9");

@@ -120,6 +120,7 @@ class GameControl : public engine::Node {
     int m_existNutNums = 0;      // ducks now on the board
     int m_remainNutNums = 0;     // ducks the target still wants
     bool isExtendOil = false;    // oil spreads at the end of this move
+    bool m_hasTimeBombs = false;  // a time bomb was placed (only a level places them): clears look for one
     int m_targetNum = 0;         // number of targets
     std::vector<Target> m_collectTargets;  // the level's targets
     int m_targetCounts[2] = {0, 0};        // what remains of each target

@@ -84,7 +84,8 @@ void GameDoObj::ClearCage(int r, int c) {
 void GameDoObj::DoFloor() {
     GameControl* gc = gameControl;
     for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) ClearFloor(r, c);
+        for (int r = 0; r < gc->Row_InMap; ++r)
+            if (gc->Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_) ClearFloor(r, c);
 }
 
 void GameDoObj::ClearFloor(int r, int c) {
@@ -294,6 +295,8 @@ void GameDoObj::SetGrassBg(int r, int c) {
 
 float GameDoObj::DoTimeBomb(int type) {
     GameControl* gc = gameControl;
+    // Every cleared piece asks; most levels have no bomb to tick.
+    if (!gc->m_hasTimeBombs) return -1;
     BaseBox* bomb = nullptr;
     for (int r = 0; r < gc->Row_InMap && !bomb; ++r)
         for (int c = 0; c < gc->Col_InMap; ++c) {
