@@ -1,5 +1,7 @@
 #include "board/MapGround.h"
 
+#include "board/rules/EffectKit.h"
+
 GroundLook LookOfGroundCode(int code) {
     GroundLook g;
     g.picture = ((code % 10) + 10) % 10;
@@ -148,6 +150,8 @@ void MapGround::JihuoBorad(int width, int height, const Layer<bool>& layer) {
 }
 
 void MapGround::ShowTiles() {
+    // The tiles are only looks; the codes stay in m_data for when the board is seen.
+    if (!fx::Shown()) return;
     for (int j = 0; j <= m_width; ++j) {
         for (int i = 0; i <= m_height; ++i) {
             Ground*& t = m_tiles[j][i];
