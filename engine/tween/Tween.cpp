@@ -5,13 +5,12 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
+#include "engine/util/PointerMap.h"
 
 namespace engine {
 namespace {
@@ -105,6 +104,8 @@ struct Event {
 
 struct Rec {
     TweenId id = 0;
+    uint32_t gen = 1;     // generation of its slot in the registry: part of the id, bumped when the slot is freed
+    uint64_t serial = 0;  // creation order
     Scheduler* sched = nullptr;
     const void* owner = nullptr;
     bool isSequence = false;
@@ -128,14 +129,21 @@ struct Rec {
     size_t slot = 0;
 };
 
+// Records, their tracks and the key lists are reused rather than freed: a falling piece makes a dozen tweens.
 struct Registry {
-    TweenId nextId = 1;
-    std::unordered_map<TweenId, std::unique_ptr<Rec>> recs;
+    uint64_t nextSerial = 1;
+    std::vector<std::unique_ptr<Rec>> recs;  // by the slot in the low half of the id
+    std::vector<uint32_t> freeRecs;
+    size_t live = 0;
     std::vector<Rec*> order;  // live tweens in creation order (later ones win on a shared property)
     size_t holes = 0;
-    std::unordered_map<const void*, std::unordered_set<TweenId>> byKey;
-    std::vector<std::unique_ptr<Rec>> graveyard;  // killed while tween code was on the stack
-    std::vector<TweenId> dirty;                   // callbacks only: to lay out before the scheduler picks
+    PointerMap<uint32_t> byKey;              // owner or target -> its list in keyLists
+    std::vector<std::vector<Rec*>> keyLists;  // in no particular order
+    std::vector<uint32_t> freeKeyLists;
+    std::vector<std::unique_ptr<Track>> spareTracks;
+    std::vector<Rec*> graveyard;  // removed while tween code was on the stack, freed once it is not
+    std::vector<TweenId> dirty;   // callbacks only: to lay out before the scheduler picks
+    std::vector<TweenId> laying;  // the batch of `dirty` being laid out
     int depth = 0;
     ~Registry();
 };
@@ -150,12 +158,55 @@ Registry& Reg() {
     return reg;
 }
 
+std::unique_ptr<Track> NewTrack() {
+    Registry& r = Reg();
+    if (r.spareTracks.empty()) return std::make_unique<Track>();
+    std::unique_ptr<Track> t = std::move(r.spareTracks.back());
+    r.spareTracks.pop_back();
+    return t;
+}
+
+// Empties a track tree for reuse, keeping the lists' room.
+void Recycle(std::unique_ptr<Track> t) {
+    if (!t) return;
+    for (Item& item : t->items) Recycle(std::move(item.child));
+    Track fresh;
+    t->items.clear();
+    t->calls.clear();
+    fresh.items.swap(t->items);
+    fresh.calls.swap(t->calls);
+    *t = std::move(fresh);
+    Reg().spareTracks.push_back(std::move(t));
+}
+
+// Frees a removed record's slot: its callbacks and tracks go, its lists keep their room.
+void Release(Rec* rec) {
+    Registry& r = Reg();
+    const uint32_t home = static_cast<uint32_t>(rec->id & 0xFFFFFFFFu);
+    Rec fresh;
+    fresh.gen = rec->gen + 1 == 0 ? 1 : rec->gen + 1;  // ids are never 0
+    fresh.id = (static_cast<TweenId>(fresh.gen) << 32) | home;
+    fresh.dead = true;  // a free slot finds nothing
+    rec->onComplete = nullptr;
+    rec->onStart = nullptr;
+    rec->events.clear();
+    rec->keys.clear();
+    rec->loopCalls.clear();
+    fresh.events.swap(rec->events);
+    fresh.keys.swap(rec->keys);
+    fresh.loopCalls.swap(rec->loopCalls);
+    Recycle(std::move(rec->root));
+    *rec = std::move(fresh);
+    r.freeRecs.push_back(home);
+}
+
 void Flush() {
     Registry& r = Reg();
-    if (r.depth == 0 && !r.graveyard.empty()) {
-        std::vector<std::unique_ptr<Rec>> dead;
-        dead.swap(r.graveyard);
-    }
+    if (r.depth != 0 || r.graveyard.empty()) return;
+    ++r.depth;  // what freeing sets off (captured objects going away) only queues more
+    for (size_t i = 0; i < r.graveyard.size(); ++i) Release(r.graveyard[i]);
+    r.graveyard.clear();
+    --r.depth;
 }
 
 void Compact() {
@@ -183,16 +234,31 @@ struct Busy {
 };
 
 Rec* Find(TweenId id) {
-    if (!id) return nullptr;
     Registry& r = Reg();
-    auto it = r.recs.find(id);
-    return it == r.recs.end() || it->second->dead ? nullptr : it->second.get();
+    const uint64_t home = id & 0xFFFFFFFFu;
+    if (home >= r.recs.size()) return nullptr;
+    Rec* rec = r.recs[home].get();
+    return rec->id == id && !rec->dead ? rec : nullptr;
 }
 
 void AddKey(Rec* rec, const void* key) {
     if (!key || std::find(rec->keys.begin(), rec->keys.end(), key) != rec->keys.end()) return;
     rec->keys.push_back(key);
-    Reg().byKey[key].insert(rec->id);
+    Registry& r = Reg();
+    uint32_t list;
+    if (const uint32_t* found = r.byKey.Find(key)) {
+        list = *found;
+    } else {
+        if (r.freeKeyLists.empty()) {
+            list = static_cast<uint32_t>(r.keyLists.size());
+            r.keyLists.emplace_back();
+        } else {
+            list = r.freeKeyLists.back();
+            r.freeKeyLists.pop_back();
+        }
+        r.byKey[key] = list;
+    }
+    r.keyLists[list].push_back(rec);
 }
 
 void RemoveKey(Rec* rec, const void* key) {
@@ -200,10 +266,18 @@ void RemoveKey(Rec* rec, const void* key) {
     if (k == rec->keys.end()) return;
     rec->keys.erase(k);
     Registry& r = Reg();
-    auto it = r.byKey.find(key);
-    if (it == r.byKey.end()) return;
-    it->second.erase(rec->id);
-    if (it->second.empty()) r.byKey.erase(it);
+    const uint32_t* found = r.byKey.Find(key);
+    if (!found) return;
+    const uint32_t list = *found;
+    std::vector<Rec*>& recs = r.keyLists[list];
+    auto it = std::find(recs.begin(), recs.end(), rec);
+    if (it == recs.end()) return;
+    *it = recs.back();
+    recs.pop_back();
+    if (recs.empty()) {
+        r.byKey.Erase(key);
+        r.freeKeyLists.push_back(list);
+    }
 }
 
 template <class F>
@@ -235,11 +309,8 @@ void Remove(Rec* rec) {
         r.order[rec->slot] = nullptr;
         ++r.holes;
     }
-    auto it = r.recs.find(rec->id);
-    if (it != r.recs.end()) {
-        r.graveyard.push_back(std::move(it->second));
-        r.recs.erase(it);
-    }
+    --r.live;
+    r.graveyard.push_back(rec);
     Flush();
 }
 
@@ -683,10 +754,10 @@ void LayoutPending() {
     if (t_registryGone) return;
     Registry& r = Reg();
     while (!r.dirty.empty()) {
-        std::vector<TweenId> ids;
-        ids.swap(r.dirty);
-        for (TweenId id : ids)
+        r.laying.swap(r.dirty);
+        for (TweenId id : r.laying)
             if (Rec* rec = Find(id); rec && rec->dirty) Layout(rec);
+        r.laying.clear();
     }
 }
 
@@ -790,15 +861,24 @@ void Kill(Rec* rec, bool complete) {
 Rec* Create(std::unique_ptr<Track> track, const void* owner, bool isSequence) {
     Scheduler& s = Scheduler::Current();
     Registry& r = Reg();
-    auto rec = std::make_unique<Rec>();
-    Rec* p = rec.get();
-    p->id = r.nextId++;
+    uint32_t home;
+    if (r.freeRecs.empty()) {
+        home = static_cast<uint32_t>(r.recs.size());
+        r.recs.push_back(std::make_unique<Rec>());
+        r.recs.back()->id = (static_cast<TweenId>(r.recs.back()->gen) << 32) | home;
+    } else {
+        home = r.freeRecs.back();
+        r.freeRecs.pop_back();
+    }
+    Rec* p = r.recs[home].get();
+    p->dead = false;
+    p->serial = r.nextSerial++;
+    ++r.live;
     p->sched = &s;
     p->owner = owner;
     p->isSequence = isSequence;
     p->root = std::move(track);
     p->createdAt = s.Now();
-    r.recs.emplace(p->id, std::move(rec));
     if (r.holes > 64 && r.holes * 2 > r.order.size()) Compact();
     p->slot = r.order.size();
     r.order.push_back(p);
@@ -811,7 +891,7 @@ Rec* Create(std::unique_ptr<Track> track, const void* owner, bool isSequence) {
 Micros Len(double seconds) { return std::max<Micros>(0, ToMicros(seconds)); }
 
 std::unique_ptr<Track> PropTrack(Node* target, Kind kind, double seconds) {
-    auto t = std::make_unique<Track>();
+    auto t = NewTrack();
     t->prop.kind = kind;
     t->prop.target = target;
     t->cycle = Len(seconds);
@@ -879,7 +959,7 @@ TweenSequence Place(TweenId seqId, const Tween& t, Micros at, bool fromEnd, bool
     }
     Track& s = *seq->root;
     std::unique_ptr<Track> track = std::move(child->root);
-    child->root = std::make_unique<Track>();  // the husk left behind has nothing to play
+    child->root = NewTrack();  // the husk left behind has nothing to play
     if (track->loops < 0) track->loops = 1;
     const Micros total = track->Total();
     Micros pos = join ? s.lastInsert : (fromEnd ? s.cycle : at);
@@ -1041,7 +1121,7 @@ TweenSequence TweenSequence::OnComplete(std::function<void()> fn) const {
 }
 
 TweenSequence Sequence(const void* owner) {
-    auto t = std::make_unique<Track>();
+    auto t = NewTrack();
     t->isProp = false;
     return TweenSequence(Create(std::move(t), owner, true)->id);
 }
@@ -1140,13 +1220,14 @@ namespace {
 int KillKey(const void* key, bool complete, bool dying) {
     if (!key || t_registryGone) return 0;
     Registry& r = Reg();
-    auto it = r.byKey.find(key);
-    if (it == r.byKey.end()) return 0;
-    std::vector<TweenId> ids(it->second.begin(), it->second.end());
-    std::sort(ids.begin(), ids.end());  // oldest first, as they were made
+    const uint32_t* list = r.byKey.Find(key);
+    if (!list) return 0;
+    std::vector<std::pair<uint64_t, TweenId>> made;
+    for (const Rec* rec : r.keyLists[*list]) made.push_back({rec->serial, rec->id});
+    std::sort(made.begin(), made.end());  // oldest first, as they were made
     Busy busy;
     int killed = 0;
-    for (TweenId id : ids) {
+    for (const auto& [serial, id] : made) {
         Rec* rec = Find(id);
         if (!rec) continue;
         const bool own = rec->owner == key || (rec->root->isProp && rec->root->prop.target == key);
@@ -1205,11 +1286,11 @@ void Tweens::KillAll(bool complete) {
     Compact();
 }
 
-size_t Tweens::ActiveCount() { return Reg().recs.size(); }
+size_t Tweens::ActiveCount() { return Reg().live; }
 
 bool Tweens::IsTweening(const void* key) {
     if (!key || t_registryGone) return false;
-    return Reg().byKey.count(key) != 0;
+    return Reg().byKey.Find(key) != nullptr;
 }
 
 void Tweens::SetCallbacksOnly(bool on) { t_callbacksOnly = on; }
