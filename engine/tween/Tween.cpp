@@ -87,6 +87,18 @@ struct Track {
     Micros lastInsert = 0;
     int8_t side = -1;  // where the parent's time last stood: before (-1), inside (0) or after (+1) this track
     Micros Total() const { return loops < 0 ? std::numeric_limits<Micros>::max() : cycle * loops; }
+    // Back to a new track's state (children already taken out), keeping the lists' room; covers every field.
+    void Reset() {
+        isProp = true;
+        prop = Prop{};
+        items.clear();
+        calls.clear();
+        cycle = 0;
+        loops = 1;
+        loopType = LoopType::Restart;
+        lastInsert = 0;
+        side = -1;
+    }
 };
 
 enum class What : uint8_t { Enter, Exit, Call, Start, Complete };
@@ -123,10 +135,33 @@ struct Rec {
     size_t chainAt = 0;
     bool dirty = false;  // callbacks only: shaped since its events were last laid out
     bool onlyChain = true;  // no timer of it but `chain` was ever scheduled, so removing it cancels just that one
+    // (`chain` has no owner in the scheduler: it is cancelled by its id, which spares the owner index a churn)
     std::vector<const std::function<void()>*> loopCalls;  // endless loops: callbacks on repeating timers
     std::function<void()> onStart, onComplete;
     std::vector<const void*> keys;  // owner and targets, as indexed
     size_t slot = 0;
+    // Back to a new record's state but for its id and generation, keeping the lists' room; covers every field.
+    void Reset() {
+        serial = 0;
+        sched = nullptr;
+        owner = nullptr;
+        isSequence = started = dead = false;
+        root.reset();
+        createdAt = delay = startAt = 0;
+        events.clear();
+        next = 0;
+        completeTimer = 0;
+        chain = 0;
+        order = 0;
+        chainAt = 0;
+        dirty = false;
+        onlyChain = true;
+        loopCalls.clear();
+        onStart = nullptr;
+        onComplete = nullptr;
+        keys.clear();
+        slot = 0;
+    }
 };
 
 // Records, their tracks and the key lists are reused rather than freed: a falling piece makes a dozen tweens.
@@ -170,12 +205,7 @@ std::unique_ptr<Track> NewTrack() {
 void Recycle(std::unique_ptr<Track> t) {
     if (!t) return;
     for (Item& item : t->items) Recycle(std::move(item.child));
-    Track fresh;
-    t->items.clear();
-    t->calls.clear();
-    fresh.items.swap(t->items);
-    fresh.calls.swap(t->calls);
-    *t = std::move(fresh);
+    t->Reset();
     Reg().spareTracks.push_back(std::move(t));
 }
 
@@ -183,20 +213,13 @@ void Recycle(std::unique_ptr<Track> t) {
 void Release(Rec* rec) {
     Registry& r = Reg();
     const uint32_t home = static_cast<uint32_t>(rec->id & 0xFFFFFFFFu);
-    Rec fresh;
-    fresh.gen = rec->gen + 1 == 0 ? 1 : rec->gen + 1;  // ids are never 0
-    fresh.id = (static_cast<TweenId>(fresh.gen) << 32) | home;
-    fresh.dead = true;  // a free slot finds nothing
     rec->onComplete = nullptr;
     rec->onStart = nullptr;
-    rec->events.clear();
-    rec->keys.clear();
-    rec->loopCalls.clear();
-    fresh.events.swap(rec->events);
-    fresh.keys.swap(rec->keys);
-    fresh.loopCalls.swap(rec->loopCalls);
     Recycle(std::move(rec->root));
-    *rec = std::move(fresh);
+    rec->Reset();
+    rec->gen = rec->gen + 1 == 0 ? 1 : rec->gen + 1;  // ids are never 0
+    rec->id = (static_cast<TweenId>(rec->gen) << 32) | home;
+    rec->dead = true;  // a free slot finds nothing
     r.freeRecs.push_back(home);
 }
 
@@ -299,10 +322,8 @@ bool Targets(Track& t, const void* key) {
 void Remove(Rec* rec) {
     if (rec->dead) return;
     rec->dead = true;
-    if (!rec->onlyChain)
-        rec->sched->CancelOwner(rec);
-    else if (rec->chain)
-        rec->sched->Cancel(rec->chain);
+    if (!rec->onlyChain) rec->sched->CancelOwner(rec);
+    if (rec->chain) rec->sched->Cancel(rec->chain);
     while (!rec->keys.empty()) RemoveKey(rec, rec->keys.back());
     Registry& r = Reg();
     if (rec->slot < r.order.size() && r.order[rec->slot] == rec) {
@@ -684,6 +705,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
     rec->dirty = false;
     if (!t_callbacksOnly || !rec->loopCalls.empty()) {
         s.CancelOwner(rec);
+        if (rec->chain) s.Cancel(rec->chain);
         rec->chain = 0;
     }
     if (!t_callbacksOnly) rec->onlyChain = false;
@@ -738,7 +760,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
             // Gone only when the scheduler was reset under it: then nothing of it plays, as with a timer per event.
             if (!s.Move(rec->chain, rec->events[rec->chainAt].time, rec->order)) rec->chain = 0;
         } else {
-            rec->chain = s.AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); }, rec);
+            rec->chain = s.AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); });
         }
         rec->completeTimer = rec->chain;
         return;
@@ -777,7 +799,7 @@ void Reschedule(Rec* rec) {
     rec->order = s.TakeOrder();
     if (!rec->chain) {
         const TweenId id = rec->id;
-        rec->chain = s.Hold(rec->order, [id] { FireChain(id); }, rec);
+        rec->chain = s.Hold(rec->order, [id] { FireChain(id); });
         rec->completeTimer = rec->chain;
     }
     if (!rec->dirty) {
@@ -830,7 +852,7 @@ void FireChain(TweenId id) {
     if (rec->dead) return;
     rec->chainAt = NextCallback(rec, rec->chainAt + 1);
     if (rec->chainAt >= rec->events.size()) return;
-    rec->chain = rec->sched->AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); }, rec);
+    rec->chain = rec->sched->AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); });
     rec->completeTimer = rec->chain;
 }
 
