@@ -12,6 +12,8 @@ namespace {
 // Nodes waiting to be freed; per thread, like the scheduler. A node freed before the flush (its parent was
 // dropped directly) clears its slot, so the flush never touches freed memory.
 thread_local std::vector<Node*> t_doomed;
+// Spare stacks for Destroy's walk, kept for reuse (a destroy that OnDestroy starts takes another one).
+thread_local std::vector<std::vector<Node*>> t_spareStacks;
 
 bool IsInSubtree(const Node* n, const Node* root) {
     for (; n; n = n->Parent())
@@ -151,6 +153,10 @@ void Node::Destroy() {
     if (!children_.empty()) {
         // Depth first, last child first, as a stack walks it.
         std::vector<Node*> stack;
+        if (!t_spareStacks.empty()) {
+            stack = std::move(t_spareStacks.back());
+            t_spareStacks.pop_back();
+        }
         for (auto& c : children_) stack.push_back(c.get());
         while (!stack.empty()) {
             Node* n = stack.back();
@@ -159,6 +165,7 @@ void Node::Destroy() {
             n->MarkDestroyed();
             for (auto& c : n->children_) stack.push_back(c.get());
         }
+        t_spareStacks.push_back(std::move(stack));
     }
     doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);
