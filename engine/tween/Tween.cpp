@@ -980,8 +980,8 @@ TweenSequence Place(TweenId seqId, const Tween& t, Micros at, bool fromEnd, bool
         return TweenSequence(seqId);
     }
     Track& s = *seq->root;
+    // The child is removed below, and nothing reads a removed record's tracks: it keeps none.
     std::unique_ptr<Track> track = std::move(child->root);
-    child->root = NewTrack();  // the husk left behind has nothing to play
     if (track->loops < 0) track->loops = 1;
     const Micros total = track->Total();
     Micros pos = join ? s.lastInsert : (fromEnd ? s.cycle : at);
