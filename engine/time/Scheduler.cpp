@@ -22,7 +22,8 @@ Scheduler& Scheduler::Current() {
 
 void Scheduler::SetCurrent(Scheduler* s) { t_current = s; }
 
-TimerId Scheduler::Take(std::function<void()> fn, Owner owner, std::string name, Micros interval, uint64_t seq) {
+TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval,
+                        uint64_t seq) {
     uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();

@@ -116,7 +116,7 @@ private:
     };
     TimerId Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name);
     // Takes a free slot for a new pending call and returns its id.
-    TimerId Take(std::function<void()> fn, Owner owner, std::string name, Micros interval, uint64_t seq);
+    TimerId Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval, uint64_t seq);
     // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
     Timer* Get(TimerId id);
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }

@@ -116,7 +116,7 @@ struct Event {
 
 struct Rec {
     TweenId id = 0;
-    uint32_t gen = 1;     // generation of its slot in the registry: part of the id, bumped when the slot is freed
+    uint32_t gen = 1;     // of its slot in the registry: part of the id, bumped when the slot is freed
     uint64_t serial = 0;  // creation order
     Scheduler* sched = nullptr;
     const void* owner = nullptr;
@@ -135,12 +135,12 @@ struct Rec {
     size_t chainAt = 0;
     bool dirty = false;  // callbacks only: shaped since its events were last laid out
     bool onlyChain = true;  // no timer of it but `chain` was ever scheduled, so removing it cancels just that one
-    // (`chain` has no owner in the scheduler: it is cancelled by its id, which spares the owner index a churn)
+    // (`chain` has no owner in the scheduler: it is cancelled by its id, sparing the owner index a churn)
     std::vector<const std::function<void()>*> loopCalls;  // endless loops: callbacks on repeating timers
     std::function<void()> onStart, onComplete;
     std::vector<const void*> keys;  // owner and targets, as indexed
     size_t slot = 0;
-    // Back to a new record's state but for its id and generation, keeping the lists' room; covers every field.
+    // Back to a new record's state but for id and generation, keeping the lists' room; covers every field.
     void Reset() {
         serial = 0;
         sched = nullptr;

@@ -22,7 +22,8 @@ public:
     }
     const V* Find(const void* key) const { return const_cast<PointerMap*>(this)->Find(key); }
 
-    // The value stored for `key` (non-null), inserting a default one when absent; valid until the next insertion.
+    // The value stored for `key` (non-null), inserting a default one when absent; valid until the next
+    // insertion.
     V& operator[](const void* key) {
         if ((size_ + 1) * 2 > slots_.size()) Grow();
         size_t i = Home(key);
@@ -44,7 +45,7 @@ public:
             j = (j + 1) & Mask();
             if (!slots_[j].key) break;
             const size_t h = Home(slots_[j].key);
-            // The entry at j may fill the hole at i unless its home lies between them (cyclically, in (i, j]).
+            // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
             const bool stays = i < j ? (h > i && h <= j) : (h > i || h <= j);
             if (stays) continue;
             slots_[i] = std::move(slots_[j]);
