@@ -12,9 +12,9 @@ namespace engine {
 template <class V>
 class PointerMap {
 public:
-    // The value stored for `key`, or nullptr; valid until the next insertion.
+    // The value stored for `key`, or nullptr (always for a null key); valid until the next insertion.
     V* Find(const void* key) {
-        if (size_ == 0) return nullptr;
+        if (size_ == 0 || !key) return nullptr;  // a null key would match the first empty place
         for (size_t i = Home(key);; i = (i + 1) & Mask()) {
             if (slots_[i].key == key) return &slots_[i].value;
             if (!slots_[i].key) return nullptr;
@@ -37,7 +37,7 @@ public:
 
     // Drops `key` if present; the entries after it in its run move back, so lookups never meet a gap.
     void Erase(const void* key) {
-        if (size_ == 0) return;
+        if (size_ == 0 || !key) return;
         size_t i = Home(key);
         for (; slots_[i].key != key; i = (i + 1) & Mask())
             if (!slots_[i].key) return;

@@ -44,6 +44,7 @@ TEST(PointerMapTest, AgreesWithAStandardMapThroughChurn) {
                 }
             }
         }
+        EXPECT_EQ(map.Find(nullptr), nullptr);  // a null key is never stored, whatever the empty places hold
         map.Clear();
         EXPECT_TRUE(map.Empty());
         EXPECT_EQ(map.Find(keys[0]), nullptr);

@@ -94,6 +94,9 @@ TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
     s.Invoke(&b, "Next", 0.5, [&] { ran.push_back("b.Next"); });
     s.InvokeRepeating(&a, "Next", 0.1, 0.1, [&] { ran.push_back("a.Next repeating"); });
     EXPECT_TRUE(s.IsInvoking(&a, "Next"));
+    EXPECT_FALSE(s.IsInvoking(nullptr, "Next"));  // no owner is nobody's, not everybody's
+    s.CancelInvoke(nullptr, "Next");
+    s.CancelOwner(nullptr);
     s.CancelInvoke(&a, "Next");
     EXPECT_FALSE(s.IsInvoking(&a, "Next"));
     EXPECT_TRUE(s.IsInvoking(&b, "Next"));
