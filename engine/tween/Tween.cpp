@@ -134,6 +134,7 @@ struct Rec {
     uint64_t order = 0;
     size_t chainAt = 0;
     bool dirty = false;  // callbacks only: shaped since its events were last laid out
+    bool valueless = false;  // callbacks only: `events` leaves out the property starts and ends
     bool onlyChain = true;  // no timer of it but `chain` was ever scheduled, so removing it cancels just that one
     // (`chain` has no owner in the scheduler: it is cancelled by its id, sparing the owner index a churn)
     std::vector<const std::function<void()>*> loopCalls;  // endless loops: callbacks on repeating timers
@@ -155,6 +156,7 @@ struct Rec {
         order = 0;
         chainAt = 0;
         dirty = false;
+        valueless = false;
         onlyChain = true;
         loopCalls.clear();
         onStart = nullptr;
@@ -651,9 +653,15 @@ void SampleSeq(Track& t, Micros at) {
 // Events: every start and end of a property, every callback, and the tween's completion.
 // ---------------------------------------------------------------------------------------------------------
 
-void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_t& order) {
+// With `values` false the property starts and ends are left out (their places in the order still counted), so
+// the events that remain sort exactly as they would among all of them.
+void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_t& order, bool values) {
     if (t.isProp) {
         const Micros total = t.Total();
+        if (!values) {
+            order += total <= 0 ? 1 : 2;
+            return;
+        }
         if (total <= 0) {
             out.push_back({start, 0, order++, What::Exit, static_cast<int8_t>(forward ? 1 : -1), &t, 0, nullptr});
             return;
@@ -677,7 +685,7 @@ void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_
             Item& item = t.items[fwd ? j : count - 1 - j];
             const Micros total = item.child->Total();
             const Micros s = fwd ? cs + item.at : cs + c - item.at - total;
-            Emit(*item.child, s, fwd, out, order);
+            Emit(*item.child, s, fwd, out, order, values);
         }
         if (fwd) {
             for (auto& call : t.calls) out.push_back({cs + call.at, 1, order++, What::Call, 0, nullptr, 0, &call.fn});
@@ -688,6 +696,13 @@ void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_
 void Fire(TweenId id, uint32_t index);
 void FireChain(TweenId id);
 void FireLoopCall(TweenId id, uint32_t index);
+
+// The order events play in: by time, then phase at one instant, then the order they were laid out in.
+bool EventBefore(const Event& x, const Event& y) {
+    if (x.time != y.time) return x.time < y.time;
+    if (x.phase != y.phase) return x.phase < y.phase;
+    return x.order < y.order;
+}
 
 // Without values only the callbacks and the end keep their times.
 bool Timed(const Event& e) { return !t_callbacksOnly || (e.what != What::Enter && e.what != What::Exit); }
@@ -710,6 +725,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
     }
     if (!t_callbacksOnly) rec->onlyChain = false;
     rec->events.clear();
+    rec->valueless = false;
     rec->loopCalls.clear();
     rec->next = 0;
     rec->completeTimer = 0;
@@ -720,8 +736,9 @@ void Layout(Rec* rec, bool takeOrder = false) {
     const bool endless = root.loops < 0 && root.cycle > 0;
     if (!endless) {
         if (root.loops < 0) root.loops = 1;
-        Emit(root, rec->startAt, true, rec->events, order);
+        Emit(root, rec->startAt, true, rec->events, order, !t_callbacksOnly);
         rec->events.push_back({rec->startAt + root.Total(), 3, order++, What::Complete, 0, nullptr, 0, nullptr});
+        rec->valueless = t_callbacksOnly;
     } else if (!root.isProp) {
         // Callbacks inside an endless loop repeat with it; a repeating call never keeps RunUntilIdle waiting.
         const bool yoyo = root.loopType == LoopType::Yoyo;
@@ -729,7 +746,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
         std::vector<Event> once;
         const int saved = root.loops;
         root.loops = yoyo ? 2 : 1;
-        Emit(root, rec->startAt, true, once, order);
+        Emit(root, rec->startAt, true, once, order, true);
         root.loops = saved;
         std::stable_sort(once.begin(), once.end(), [](const Event& x, const Event& y) {
             return x.time != y.time ? x.time < y.time : x.phase < y.phase;
@@ -744,11 +761,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
                     ToSeconds(std::max<Micros>(0, e.time - s.Now())));
         }
     }
-    std::sort(rec->events.begin(), rec->events.end(), [](const Event& x, const Event& y) {
-        if (x.time != y.time) return x.time < y.time;
-        if (x.phase != y.phase) return x.phase < y.phase;
-        return x.order < y.order;
-    });
+    std::sort(rec->events.begin(), rec->events.end(), EventBefore);
     const TweenId id = rec->id;
     if (t_callbacksOnly) {
         if (takeOrder) rec->order = s.TakeOrder();
@@ -865,11 +878,32 @@ void FireLoopCall(TweenId id, uint32_t index) {
     if (*fn) (*fn)();
 }
 
+// A callbacks-only tween that a kill completes needs the property starts and ends it left out: lays out all
+// its events again and finds the place after the last one that played.
+void AddValueEvents(Rec* rec) {
+    const bool played = rec->next > 0;
+    const Event last = played ? rec->events[rec->next - 1] : Event{};
+    rec->events.clear();
+    uint32_t order = 1;
+    if (rec->onStart) rec->events.push_back({rec->startAt, 1, 0, What::Start, 0, nullptr, 0, &rec->onStart});
+    Emit(*rec->root, rec->startAt, true, rec->events, order, true);
+    const Micros end = rec->startAt + rec->root->Total();
+    rec->events.push_back({end, 3, order++, What::Complete, 0, nullptr, 0, nullptr});
+    std::sort(rec->events.begin(), rec->events.end(), EventBefore);
+    rec->valueless = false;
+    rec->next = 0;
+    if (played) {
+        auto at = std::upper_bound(rec->events.begin(), rec->events.end(), last, EventBefore);
+        rec->next = static_cast<size_t>(at - rec->events.begin());
+    }
+}
+
 void Kill(Rec* rec, bool complete) {
     if (!rec || rec->dead) return;
     Busy busy;
     if (rec->dirty) Layout(rec);
     if (complete && rec->root->loops >= 0) {
+        if (rec->valueless) AddValueEvents(rec);
         // Play what is left in order without waiting: values land where the events would put them.
         for (size_t i = rec->next; i < rec->events.size() && !rec->dead; ++i) {
             What w = rec->events[i].what;
