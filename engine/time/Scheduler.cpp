@@ -52,7 +52,7 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& n
     }
     ++liveCount_;
     if (interval <= 0) ++liveOneShots_;
-    return (static_cast<TimerId>(t.gen) << 32) | slot;
+    return IdOf(slot);
 }
 
 Scheduler::Timer* Scheduler::Get(TimerId id) {
@@ -122,7 +122,7 @@ void Scheduler::Forget(uint32_t slot) {
         if (t.prevOwned != kNone) {
             timers_[t.prevOwned].nextOwned = t.nextOwned;
         } else if (t.nextOwned != kNone) {
-            byOwner_[t.owner] = t.nextOwned;
+            *byOwner_.Find(t.owner) = t.nextOwned;
         } else {
             byOwner_.Erase(t.owner);
         }
@@ -143,7 +143,7 @@ void Scheduler::CancelInvoke(Owner owner, std::string_view name) {
     std::vector<TimerId> ids;
     if (const uint32_t* head = byOwner_.Find(owner)) {
         for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
-            if (timers_[i].name == name) ids.push_back((static_cast<TimerId>(timers_[i].gen) << 32) | i);
+            if (timers_[i].name == name) ids.push_back(IdOf(i));
     }
     for (TimerId id : ids) Cancel(id);
 }
@@ -172,7 +172,7 @@ void Scheduler::CancelOwner(Owner owner) {
     }
     std::vector<TimerId> ids;
     for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
-        ids.push_back((static_cast<TimerId>(timers_[i].gen) << 32) | i);
+        ids.push_back(IdOf(i));
     for (TimerId id : ids) Cancel(id);
 }
 

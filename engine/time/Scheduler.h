@@ -120,6 +120,8 @@ private:
     // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
     Timer* Get(TimerId id);
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }
+    // The id of the call now in `slot`.
+    TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
     void Forget(uint32_t slot);
     void RunOne(const Entry& e);
     // Whether a heap entry still stands for a pending call.
