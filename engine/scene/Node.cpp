@@ -12,6 +12,8 @@ namespace {
 // Nodes waiting to be freed; per thread, like the scheduler. A node freed before the flush (its parent was
 // dropped directly) clears its slot, so the flush never touches freed memory.
 thread_local std::vector<Node*> t_doomed;
+// Spare stacks for Destroy's walk, kept for reuse (a destroy that OnDestroy starts takes another one).
+thread_local std::vector<std::vector<Node*>> t_spareStacks;
 
 bool IsInSubtree(const Node* n, const Node* root) {
     for (; n; n = n->Parent())
@@ -20,12 +22,13 @@ bool IsInSubtree(const Node* n, const Node* root) {
 }
 }  // namespace
 
-Node::Node(std::string name) : name_(std::move(name)), alive_(std::make_shared<bool>(true)) {}
+Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
     if (doomedSlot_ >= 0 && static_cast<size_t>(doomedSlot_) < t_doomed.size() && t_doomed[doomedSlot_] == this)
         t_doomed[doomedSlot_] = nullptr;
-    *alive_ = false;
+    freeing_ = true;
+    if (alive_) *alive_ = false;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
     // Children go first, last sibling first, so nothing sees a half-destroyed parent.
@@ -48,6 +51,8 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
         return raw;
     }
     child->parent_ = this;
+    // Most nodes that have children have a few (a piece and its pictures): grow once, not three times.
+    if (children_.capacity() == 0) children_.reserve(4);
     children_.push_back(std::move(child));
     return children_.back().get();
 }
@@ -129,19 +134,38 @@ std::string Node::PathName() const {
     return p.empty() ? name_ : p + "/" + name_;
 }
 
+std::weak_ptr<const bool> Node::AliveToken() const {
+    if (!alive_) alive_ = std::make_shared<bool>(!destroyed_ && !freeing_);
+    return alive_;
+}
+
+void Node::MarkDestroyed() {
+    destroyed_ = true;
+    OnDestroy();
+    if (alive_) *alive_ = false;
+    Scheduler::Current().CancelOwner(this);
+    KillTweensOfOwner(this);
+}
+
 void Node::Destroy() {
     if (destroyed_) return;
-    std::vector<Node*> stack{this};
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        if (n->destroyed_) continue;
-        n->destroyed_ = true;
-        n->OnDestroy();
-        *n->alive_ = false;
-        Scheduler::Current().CancelOwner(n);
-        KillTweensOfOwner(n);
-        for (auto& c : n->children_) stack.push_back(c.get());
+    MarkDestroyed();
+    if (!children_.empty()) {
+        // Depth first, last child first, as a stack walks it.
+        std::vector<Node*> stack;
+        if (!t_spareStacks.empty()) {
+            stack = std::move(t_spareStacks.back());
+            t_spareStacks.pop_back();
+        }
+        for (auto& c : children_) stack.push_back(c.get());
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            if (n->destroyed_) continue;
+            n->MarkDestroyed();
+            for (auto& c : n->children_) stack.push_back(c.get());
+        }
+        t_spareStacks.push_back(std::move(stack));
     }
     doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);

@@ -79,7 +79,7 @@ public:
     // Destroys all children.
     void DestroyChildren();
     // A token that reads false once this node is destroyed, for callbacks that may outlive it.
-    std::weak_ptr<const bool> AliveToken() const { return alive_; }
+    std::weak_ptr<const bool> AliveToken() const;
 
     // ---- activity ----
     bool ActiveSelf() const { return active_; }
@@ -183,6 +183,8 @@ public:
 
 private:
     void DestroyNow();
+    // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
+    void MarkDestroyed();
 
     std::string name_;
     Node* parent_ = nullptr;
@@ -199,7 +201,9 @@ private:
     float drawScale_ = 1;
     // Slot in the queue of nodes to free (-1 when not queued), so a node freed early leaves no dangling entry.
     long doomedSlot_ = -1;
-    std::shared_ptr<bool> alive_;
+    bool freeing_ = false;  // its destructor is running
+    // Made on the first AliveToken() call: most nodes are never asked for one.
+    mutable std::shared_ptr<bool> alive_;
 };
 
 // Walks the tree in drawing order (parents before children, siblings in order), skipping inactive subtrees.

@@ -22,45 +22,75 @@ Scheduler& Scheduler::Current() {
 
 void Scheduler::SetCurrent(Scheduler* s) { t_current = s; }
 
+TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval,
+                        uint64_t seq) {
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(timers_.size());
+        timers_.emplace_back();
+    }
+    Timer& t = timers_[slot];
+    t.fn = std::move(fn);
+    t.owner = owner;
+    t.name = std::move(name);
+    t.interval = interval;
+    t.seq = seq;
+    t.live = true;
+    t.prevOwned = t.nextOwned = kNone;
+    if (owner) {
+        // New calls go to the front of the owner's list; cancelling them all never depends on the order.
+        if (uint32_t* head = byOwner_.Find(owner)) {
+            t.nextOwned = *head;
+            timers_[*head].prevOwned = slot;
+            *head = slot;
+        } else {
+            byOwner_[owner] = slot;
+        }
+    }
+    ++liveCount_;
+    if (interval <= 0) ++liveOneShots_;
+    return IdOf(slot);
+}
+
+Scheduler::Timer* Scheduler::Get(TimerId id) {
+    const uint64_t slot = id & 0xFFFFFFFFu;
+    if (slot >= timers_.size()) return nullptr;
+    Timer& t = timers_[slot];
+    return t.live && t.gen == static_cast<uint32_t>(id >> 32) ? &t : nullptr;
+}
+
 TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name) {
     if (delay < 0) delay = 0;
-    const TimerId id = nextId_++;
     const uint64_t seq = nextSeq_++;
-    live_.emplace(id, Timer{std::move(fn), owner, std::move(name), interval, seq});
-    if (interval <= 0) ++liveOneShots_;
-    if (owner) byOwner_.emplace(owner, id);
+    const TimerId id = Take(std::move(fn), owner, std::move(name), interval, seq);
     queue_.push(Entry{clock_.Now() + delay, seq, id});
     return id;
 }
 
 TimerId Scheduler::AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner) {
-    const TimerId id = nextId_++;
-    live_.emplace(id, Timer{std::move(fn), owner, {}, 0, order});
-    ++liveOneShots_;
-    if (owner) byOwner_.emplace(owner, id);
+    const TimerId id = Take(std::move(fn), owner, {}, 0, order);
     queue_.push(Entry{std::max(due, clock_.Now()), order, id});
     return id;
 }
 
 TimerId Scheduler::Hold(uint64_t order, std::function<void()> fn, Owner owner) {
-    const TimerId id = nextId_++;
-    live_.emplace(id, Timer{std::move(fn), owner, {}, 0, order});
-    ++liveOneShots_;
-    if (owner) byOwner_.emplace(owner, id);
-    return id;
+    return Take(std::move(fn), owner, {}, 0, order);
 }
 
 bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
-    auto it = live_.find(id);
-    if (it == live_.end() || it->second.interval > 0) return false;
-    it->second.seq = order;
+    Timer* t = Get(id);
+    if (!t || t->interval > 0) return false;
+    t->seq = order;
     queue_.push(Entry{std::max(due, clock_.Now()), order, id});
     return true;
 }
 
 bool Scheduler::Live(const Entry& e) const {
-    auto it = live_.find(e.id);
-    return it != live_.end() && it->second.seq == e.seq;
+    const Timer* t = Get(e.id);
+    return t && t->seq == e.seq;
 }
 
 TimerId Scheduler::After(double seconds, std::function<void()> fn, Owner owner) {
@@ -85,55 +115,68 @@ TimerId Scheduler::InvokeRepeating(Owner owner, std::string name, double first, 
     return Add(ToMicros(first), std::max<Micros>(1, ToMicros(interval)), std::move(fn), owner, std::move(name));
 }
 
-void Scheduler::Forget(std::unordered_map<TimerId, Timer>::iterator it) {
-    if (it->second.owner) {
-        auto range = byOwner_.equal_range(it->second.owner);
-        for (auto o = range.first; o != range.second; ++o) {
-            if (o->second == it->first) {
-                byOwner_.erase(o);
-                break;
-            }
+void Scheduler::Forget(uint32_t slot) {
+    Timer& t = timers_[slot];
+    if (t.owner) {
+        if (t.nextOwned != kNone) timers_[t.nextOwned].prevOwned = t.prevOwned;
+        if (t.prevOwned != kNone) {
+            timers_[t.prevOwned].nextOwned = t.nextOwned;
+        } else if (t.nextOwned != kNone) {
+            *byOwner_.Find(t.owner) = t.nextOwned;
+        } else {
+            byOwner_.Erase(t.owner);
         }
     }
-    if (it->second.interval <= 0) --liveOneShots_;
-    live_.erase(it);
+    if (t.interval <= 0) --liveOneShots_;
+    --liveCount_;
+    t.live = false;
+    if (++t.gen == 0) t.gen = 1;  // ids are never 0
+    // The callback is freed last: its captures' destructors may schedule or cancel calls themselves.
+    std::function<void()> gone = std::move(t.fn);
+    t.fn = nullptr;
+    t.name.clear();
+    t.owner = nullptr;
+    free_.push_back(slot);
 }
 
 void Scheduler::CancelInvoke(Owner owner, std::string_view name) {
     std::vector<TimerId> ids;
-    auto range = byOwner_.equal_range(owner);
-    for (auto o = range.first; o != range.second; ++o) {
-        auto it = live_.find(o->second);
-        if (it != live_.end() && it->second.name == name) ids.push_back(o->second);
+    if (const uint32_t* head = byOwner_.Find(owner)) {
+        for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
+            if (timers_[i].name == name) ids.push_back(IdOf(i));
     }
     for (TimerId id : ids) Cancel(id);
 }
 
 bool Scheduler::IsInvoking(Owner owner, std::string_view name) const {
-    auto range = byOwner_.equal_range(owner);
-    for (auto o = range.first; o != range.second; ++o) {
-        auto it = live_.find(o->second);
-        if (it != live_.end() && it->second.name == name) return true;
+    if (const uint32_t* head = byOwner_.Find(owner)) {
+        for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
+            if (timers_[i].name == name) return true;
     }
     return false;
 }
 
 bool Scheduler::Cancel(TimerId id) {
-    auto it = live_.find(id);
-    if (it == live_.end()) return false;
-    Forget(it);
+    if (!Get(id)) return false;
+    Forget(static_cast<uint32_t>(id & 0xFFFFFFFFu));
     return true;
 }
 
 void Scheduler::CancelOwner(Owner owner) {
     if (!owner) return;
-    auto range = byOwner_.equal_range(owner);
+    const uint32_t* head = byOwner_.Find(owner);
+    if (!head) return;
+    if (timers_[*head].nextOwned == kNone) {
+        Forget(*head);  // the common case: one pending call
+        return;
+    }
     std::vector<TimerId> ids;
-    for (auto o = range.first; o != range.second; ++o) ids.push_back(o->second);
+    for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
+        ids.push_back(IdOf(i));
     for (TimerId id : ids) Cancel(id);
 }
 
-bool Scheduler::IsPending(TimerId id) const { return live_.count(id) != 0; }
+bool Scheduler::IsPending(TimerId id) const { return Get(id) != nullptr; }
 
 std::optional<Micros> Scheduler::NextDue() const {
     BeforePick();
@@ -144,17 +187,17 @@ std::optional<Micros> Scheduler::NextDue() const {
 }
 
 void Scheduler::RunOne(const Entry& e) {
-    auto it = live_.find(e.id);
-    if (it == live_.end() || it->second.seq != e.seq) return;
+    Timer* t = Get(e.id);
+    if (!t || t->seq != e.seq) return;
     clock_.AdvanceTo(e.due);
     std::function<void()> fn;
-    if (it->second.interval > 0) {
-        fn = it->second.fn;  // keep the stored one for the next round
-        it->second.seq = nextSeq_++;
-        queue_.push(Entry{e.due + it->second.interval, it->second.seq, e.id});
+    if (t->interval > 0) {
+        fn = t->fn;  // keep the stored one for the next round
+        t->seq = nextSeq_++;
+        queue_.push(Entry{e.due + t->interval, t->seq, e.id});
     } else {
-        fn = std::move(it->second.fn);
-        Forget(it);
+        fn = std::move(t->fn);
+        Forget(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
     }
     fn();
     if (afterDispatch_) afterDispatch_();
@@ -216,8 +259,10 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
 
 void Scheduler::Reset() {
     queue_ = {};
-    live_.clear();
-    byOwner_.clear();
+    for (uint32_t i = 0; i < timers_.size(); ++i)
+        if (timers_[i].live) Forget(i);
+    byOwner_.Clear();
+    liveCount_ = 0;
     liveOneShots_ = 0;
     clock_ = Clock();
     tickRemainder_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/time/Clock.h"
+#include "engine/util/PointerMap.h"
 
 namespace engine {
 
@@ -63,7 +64,7 @@ public:
     void CancelOwner(Owner owner);
     bool IsPending(TimerId id) const;
     // Number of pending calls (repeating ones included).
-    size_t PendingCount() const { return live_.size(); }
+    size_t PendingCount() const { return liveCount_; }
     // Number of pending one-shot calls: what RunUntilIdle waits for.
     size_t PendingOneShots() const { return liveOneShots_; }
     // Due time of the earliest pending call.
@@ -101,15 +102,27 @@ private:
         TimerId id;
         bool operator>(const Entry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // Timers live in reused slots; an id is the slot and the slot's generation, so a stale id finds nothing.
     struct Timer {
         std::function<void()> fn;
         Owner owner = nullptr;
         std::string name;
         Micros interval = 0;  // > 0 for repeating calls
         uint64_t seq = 0;     // the heap entry that stands for it (a moved call leaves stale ones behind)
+        uint32_t gen = 1;     // bumped whenever the slot is freed
+        bool live = false;
+        uint32_t prevOwned = kNone, nextOwned = kNone;  // the owner's other pending calls
     };
     TimerId Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name);
-    void Forget(std::unordered_map<TimerId, Timer>::iterator it);
+    // Takes a free slot for a new pending call and returns its id.
+    TimerId Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval, uint64_t seq);
+    // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
+    Timer* Get(TimerId id);
+    const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }
+    // The id of the call now in `slot`.
+    TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
+    void Forget(uint32_t slot);
     void RunOne(const Entry& e);
     // Whether a heap entry still stands for a pending call.
     bool Live(const Entry& e) const;
@@ -118,11 +131,12 @@ private:
     double timeScale_ = 1.0;
     double tickRemainder_ = 0;
     uint64_t nextSeq_ = 1;
-    TimerId nextId_ = 1;
+    size_t liveCount_ = 0;
     size_t liveOneShots_ = 0;
     mutable std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
-    std::unordered_map<TimerId, Timer> live_;
-    std::unordered_multimap<Owner, TimerId> byOwner_;
+    std::vector<Timer> timers_;
+    std::vector<uint32_t> free_;
+    PointerMap<uint32_t> byOwner_;  // owner -> first slot of its list of pending calls
     std::function<void()> afterDispatch_;
 };
 

@@ -5,13 +5,12 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
+#include "engine/util/PointerMap.h"
 
 namespace engine {
 namespace {
@@ -88,6 +87,18 @@ struct Track {
     Micros lastInsert = 0;
     int8_t side = -1;  // where the parent's time last stood: before (-1), inside (0) or after (+1) this track
     Micros Total() const { return loops < 0 ? std::numeric_limits<Micros>::max() : cycle * loops; }
+    // Back to a new track's state (children already taken out), keeping the lists' room; covers every field.
+    void Reset() {
+        isProp = true;
+        prop = Prop{};
+        items.clear();
+        calls.clear();
+        cycle = 0;
+        loops = 1;
+        loopType = LoopType::Restart;
+        lastInsert = 0;
+        side = -1;
+    }
 };
 
 enum class What : uint8_t { Enter, Exit, Call, Start, Complete };
@@ -105,6 +116,8 @@ struct Event {
 
 struct Rec {
     TweenId id = 0;
+    uint32_t gen = 1;     // of its slot in the registry: part of the id, bumped when the slot is freed
+    uint64_t serial = 0;  // creation order
     Scheduler* sched = nullptr;
     const void* owner = nullptr;
     bool isSequence = false;
@@ -121,21 +134,53 @@ struct Rec {
     uint64_t order = 0;
     size_t chainAt = 0;
     bool dirty = false;  // callbacks only: shaped since its events were last laid out
+    bool valueless = false;  // callbacks only: `events` leaves out the property starts and ends
     bool onlyChain = true;  // no timer of it but `chain` was ever scheduled, so removing it cancels just that one
+    // (`chain` has no owner in the scheduler: it is cancelled by its id, sparing the owner index a churn)
     std::vector<const std::function<void()>*> loopCalls;  // endless loops: callbacks on repeating timers
     std::function<void()> onStart, onComplete;
     std::vector<const void*> keys;  // owner and targets, as indexed
     size_t slot = 0;
+    // Back to a new record's state but for id and generation, keeping the lists' room; covers every field.
+    void Reset() {
+        serial = 0;
+        sched = nullptr;
+        owner = nullptr;
+        isSequence = started = dead = false;
+        root.reset();
+        createdAt = delay = startAt = 0;
+        events.clear();
+        next = 0;
+        completeTimer = 0;
+        chain = 0;
+        order = 0;
+        chainAt = 0;
+        dirty = false;
+        valueless = false;
+        onlyChain = true;
+        loopCalls.clear();
+        onStart = nullptr;
+        onComplete = nullptr;
+        keys.clear();
+        slot = 0;
+    }
 };
 
+// Records, their tracks and the key lists are reused rather than freed: a falling piece makes a dozen tweens.
 struct Registry {
-    TweenId nextId = 1;
-    std::unordered_map<TweenId, std::unique_ptr<Rec>> recs;
+    uint64_t nextSerial = 1;
+    std::vector<std::unique_ptr<Rec>> recs;  // by the slot in the low half of the id
+    std::vector<uint32_t> freeRecs;
+    size_t live = 0;
     std::vector<Rec*> order;  // live tweens in creation order (later ones win on a shared property)
     size_t holes = 0;
-    std::unordered_map<const void*, std::unordered_set<TweenId>> byKey;
-    std::vector<std::unique_ptr<Rec>> graveyard;  // killed while tween code was on the stack
-    std::vector<TweenId> dirty;                   // callbacks only: to lay out before the scheduler picks
+    PointerMap<uint32_t> byKey;              // owner or target -> its list in keyLists
+    std::vector<std::vector<Rec*>> keyLists;  // in no particular order
+    std::vector<uint32_t> freeKeyLists;
+    std::vector<std::unique_ptr<Track>> spareTracks;
+    std::vector<Rec*> graveyard;  // removed while tween code was on the stack, freed once it is not
+    std::vector<TweenId> dirty;   // callbacks only: to lay out before the scheduler picks
+    std::vector<TweenId> laying;  // the batch of `dirty` being laid out
     int depth = 0;
     ~Registry();
 };
@@ -150,12 +195,43 @@ Registry& Reg() {
     return reg;
 }
 
+std::unique_ptr<Track> NewTrack() {
+    Registry& r = Reg();
+    if (r.spareTracks.empty()) return std::make_unique<Track>();
+    std::unique_ptr<Track> t = std::move(r.spareTracks.back());
+    r.spareTracks.pop_back();
+    return t;
+}
+
+// Empties a track tree for reuse, keeping the lists' room.
+void Recycle(std::unique_ptr<Track> t) {
+    if (!t) return;
+    for (Item& item : t->items) Recycle(std::move(item.child));
+    t->Reset();
+    Reg().spareTracks.push_back(std::move(t));
+}
+
+// Frees a removed record's slot: its callbacks and tracks go, its lists keep their room.
+void Release(Rec* rec) {
+    Registry& r = Reg();
+    const uint32_t home = static_cast<uint32_t>(rec->id & 0xFFFFFFFFu);
+    rec->onComplete = nullptr;
+    rec->onStart = nullptr;
+    Recycle(std::move(rec->root));
+    rec->Reset();
+    rec->gen = rec->gen + 1 == 0 ? 1 : rec->gen + 1;  // ids are never 0
+    rec->id = (static_cast<TweenId>(rec->gen) << 32) | home;
+    rec->dead = true;  // a free slot finds nothing
+    r.freeRecs.push_back(home);
+}
+
 void Flush() {
     Registry& r = Reg();
-    if (r.depth == 0 && !r.graveyard.empty()) {
-        std::vector<std::unique_ptr<Rec>> dead;
-        dead.swap(r.graveyard);
-    }
+    if (r.depth != 0 || r.graveyard.empty()) return;
+    ++r.depth;  // what freeing sets off (captured objects going away) only queues more
+    for (size_t i = 0; i < r.graveyard.size(); ++i) Release(r.graveyard[i]);
+    r.graveyard.clear();
+    --r.depth;
 }
 
 void Compact() {
@@ -183,16 +259,31 @@ struct Busy {
 };
 
 Rec* Find(TweenId id) {
-    if (!id) return nullptr;
     Registry& r = Reg();
-    auto it = r.recs.find(id);
-    return it == r.recs.end() || it->second->dead ? nullptr : it->second.get();
+    const uint64_t home = id & 0xFFFFFFFFu;
+    if (home >= r.recs.size()) return nullptr;
+    Rec* rec = r.recs[home].get();
+    return rec->id == id && !rec->dead ? rec : nullptr;
 }
 
 void AddKey(Rec* rec, const void* key) {
     if (!key || std::find(rec->keys.begin(), rec->keys.end(), key) != rec->keys.end()) return;
     rec->keys.push_back(key);
-    Reg().byKey[key].insert(rec->id);
+    Registry& r = Reg();
+    uint32_t list;
+    if (const uint32_t* found = r.byKey.Find(key)) {
+        list = *found;
+    } else {
+        if (r.freeKeyLists.empty()) {
+            list = static_cast<uint32_t>(r.keyLists.size());
+            r.keyLists.emplace_back();
+        } else {
+            list = r.freeKeyLists.back();
+            r.freeKeyLists.pop_back();
+        }
+        r.byKey[key] = list;
+    }
+    r.keyLists[list].push_back(rec);
 }
 
 void RemoveKey(Rec* rec, const void* key) {
@@ -200,10 +291,18 @@ void RemoveKey(Rec* rec, const void* key) {
     if (k == rec->keys.end()) return;
     rec->keys.erase(k);
     Registry& r = Reg();
-    auto it = r.byKey.find(key);
-    if (it == r.byKey.end()) return;
-    it->second.erase(rec->id);
-    if (it->second.empty()) r.byKey.erase(it);
+    const uint32_t* found = r.byKey.Find(key);
+    if (!found) return;
+    const uint32_t list = *found;
+    std::vector<Rec*>& recs = r.keyLists[list];
+    auto it = std::find(recs.begin(), recs.end(), rec);
+    if (it == recs.end()) return;
+    *it = recs.back();
+    recs.pop_back();
+    if (recs.empty()) {
+        r.byKey.Erase(key);
+        r.freeKeyLists.push_back(list);
+    }
 }
 
 template <class F>
@@ -225,21 +324,16 @@ bool Targets(Track& t, const void* key) {
 void Remove(Rec* rec) {
     if (rec->dead) return;
     rec->dead = true;
-    if (!rec->onlyChain)
-        rec->sched->CancelOwner(rec);
-    else if (rec->chain)
-        rec->sched->Cancel(rec->chain);
+    if (!rec->onlyChain) rec->sched->CancelOwner(rec);
+    if (rec->chain) rec->sched->Cancel(rec->chain);
     while (!rec->keys.empty()) RemoveKey(rec, rec->keys.back());
     Registry& r = Reg();
     if (rec->slot < r.order.size() && r.order[rec->slot] == rec) {
         r.order[rec->slot] = nullptr;
         ++r.holes;
     }
-    auto it = r.recs.find(rec->id);
-    if (it != r.recs.end()) {
-        r.graveyard.push_back(std::move(it->second));
-        r.recs.erase(it);
-    }
+    --r.live;
+    r.graveyard.push_back(rec);
     Flush();
 }
 
@@ -559,9 +653,15 @@ void SampleSeq(Track& t, Micros at) {
 // Events: every start and end of a property, every callback, and the tween's completion.
 // ---------------------------------------------------------------------------------------------------------
 
-void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_t& order) {
+// With `values` false the property starts and ends are left out (their places in the order still counted), so
+// the events that remain sort exactly as they would among all of them.
+void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_t& order, bool values) {
     if (t.isProp) {
         const Micros total = t.Total();
+        if (!values) {
+            order += total <= 0 ? 1 : 2;
+            return;
+        }
         if (total <= 0) {
             out.push_back({start, 0, order++, What::Exit, static_cast<int8_t>(forward ? 1 : -1), &t, 0, nullptr});
             return;
@@ -585,7 +685,7 @@ void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_
             Item& item = t.items[fwd ? j : count - 1 - j];
             const Micros total = item.child->Total();
             const Micros s = fwd ? cs + item.at : cs + c - item.at - total;
-            Emit(*item.child, s, fwd, out, order);
+            Emit(*item.child, s, fwd, out, order, values);
         }
         if (fwd) {
             for (auto& call : t.calls) out.push_back({cs + call.at, 1, order++, What::Call, 0, nullptr, 0, &call.fn});
@@ -596,6 +696,13 @@ void Emit(Track& t, Micros start, bool forward, std::vector<Event>& out, uint32_
 void Fire(TweenId id, uint32_t index);
 void FireChain(TweenId id);
 void FireLoopCall(TweenId id, uint32_t index);
+
+// The order events play in: by time, then phase at one instant, then the order they were laid out in.
+bool EventBefore(const Event& x, const Event& y) {
+    if (x.time != y.time) return x.time < y.time;
+    if (x.phase != y.phase) return x.phase < y.phase;
+    return x.order < y.order;
+}
 
 // Without values only the callbacks and the end keep their times.
 bool Timed(const Event& e) { return !t_callbacksOnly || (e.what != What::Enter && e.what != What::Exit); }
@@ -613,10 +720,12 @@ void Layout(Rec* rec, bool takeOrder = false) {
     rec->dirty = false;
     if (!t_callbacksOnly || !rec->loopCalls.empty()) {
         s.CancelOwner(rec);
+        if (rec->chain) s.Cancel(rec->chain);
         rec->chain = 0;
     }
     if (!t_callbacksOnly) rec->onlyChain = false;
     rec->events.clear();
+    rec->valueless = false;
     rec->loopCalls.clear();
     rec->next = 0;
     rec->completeTimer = 0;
@@ -627,8 +736,9 @@ void Layout(Rec* rec, bool takeOrder = false) {
     const bool endless = root.loops < 0 && root.cycle > 0;
     if (!endless) {
         if (root.loops < 0) root.loops = 1;
-        Emit(root, rec->startAt, true, rec->events, order);
+        Emit(root, rec->startAt, true, rec->events, order, !t_callbacksOnly);
         rec->events.push_back({rec->startAt + root.Total(), 3, order++, What::Complete, 0, nullptr, 0, nullptr});
+        rec->valueless = t_callbacksOnly;
     } else if (!root.isProp) {
         // Callbacks inside an endless loop repeat with it; a repeating call never keeps RunUntilIdle waiting.
         const bool yoyo = root.loopType == LoopType::Yoyo;
@@ -636,7 +746,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
         std::vector<Event> once;
         const int saved = root.loops;
         root.loops = yoyo ? 2 : 1;
-        Emit(root, rec->startAt, true, once, order);
+        Emit(root, rec->startAt, true, once, order, true);
         root.loops = saved;
         std::stable_sort(once.begin(), once.end(), [](const Event& x, const Event& y) {
             return x.time != y.time ? x.time < y.time : x.phase < y.phase;
@@ -651,11 +761,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
                     ToSeconds(std::max<Micros>(0, e.time - s.Now())));
         }
     }
-    std::sort(rec->events.begin(), rec->events.end(), [](const Event& x, const Event& y) {
-        if (x.time != y.time) return x.time < y.time;
-        if (x.phase != y.phase) return x.phase < y.phase;
-        return x.order < y.order;
-    });
+    std::sort(rec->events.begin(), rec->events.end(), EventBefore);
     const TweenId id = rec->id;
     if (t_callbacksOnly) {
         if (takeOrder) rec->order = s.TakeOrder();
@@ -667,7 +773,7 @@ void Layout(Rec* rec, bool takeOrder = false) {
             // Gone only when the scheduler was reset under it: then nothing of it plays, as with a timer per event.
             if (!s.Move(rec->chain, rec->events[rec->chainAt].time, rec->order)) rec->chain = 0;
         } else {
-            rec->chain = s.AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); }, rec);
+            rec->chain = s.AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); });
         }
         rec->completeTimer = rec->chain;
         return;
@@ -683,10 +789,10 @@ void LayoutPending() {
     if (t_registryGone) return;
     Registry& r = Reg();
     while (!r.dirty.empty()) {
-        std::vector<TweenId> ids;
-        ids.swap(r.dirty);
-        for (TweenId id : ids)
+        r.laying.swap(r.dirty);
+        for (TweenId id : r.laying)
             if (Rec* rec = Find(id); rec && rec->dirty) Layout(rec);
+        r.laying.clear();
     }
 }
 
@@ -706,7 +812,7 @@ void Reschedule(Rec* rec) {
     rec->order = s.TakeOrder();
     if (!rec->chain) {
         const TweenId id = rec->id;
-        rec->chain = s.Hold(rec->order, [id] { FireChain(id); }, rec);
+        rec->chain = s.Hold(rec->order, [id] { FireChain(id); });
         rec->completeTimer = rec->chain;
     }
     if (!rec->dirty) {
@@ -759,7 +865,7 @@ void FireChain(TweenId id) {
     if (rec->dead) return;
     rec->chainAt = NextCallback(rec, rec->chainAt + 1);
     if (rec->chainAt >= rec->events.size()) return;
-    rec->chain = rec->sched->AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); }, rec);
+    rec->chain = rec->sched->AtOrdered(rec->events[rec->chainAt].time, rec->order, [id] { FireChain(id); });
     rec->completeTimer = rec->chain;
 }
 
@@ -772,11 +878,32 @@ void FireLoopCall(TweenId id, uint32_t index) {
     if (*fn) (*fn)();
 }
 
+// A callbacks-only tween that a kill completes needs the property starts and ends it left out: lays out all
+// its events again and finds the place after the last one that played.
+void AddValueEvents(Rec* rec) {
+    const bool played = rec->next > 0;
+    const Event last = played ? rec->events[rec->next - 1] : Event{};
+    rec->events.clear();
+    uint32_t order = 1;
+    if (rec->onStart) rec->events.push_back({rec->startAt, 1, 0, What::Start, 0, nullptr, 0, &rec->onStart});
+    Emit(*rec->root, rec->startAt, true, rec->events, order, true);
+    const Micros end = rec->startAt + rec->root->Total();
+    rec->events.push_back({end, 3, order++, What::Complete, 0, nullptr, 0, nullptr});
+    std::sort(rec->events.begin(), rec->events.end(), EventBefore);
+    rec->valueless = false;
+    rec->next = 0;
+    if (played) {
+        auto at = std::upper_bound(rec->events.begin(), rec->events.end(), last, EventBefore);
+        rec->next = static_cast<size_t>(at - rec->events.begin());
+    }
+}
+
 void Kill(Rec* rec, bool complete) {
     if (!rec || rec->dead) return;
     Busy busy;
     if (rec->dirty) Layout(rec);
     if (complete && rec->root->loops >= 0) {
+        if (rec->valueless) AddValueEvents(rec);
         // Play what is left in order without waiting: values land where the events would put them.
         for (size_t i = rec->next; i < rec->events.size() && !rec->dead; ++i) {
             What w = rec->events[i].what;
@@ -790,15 +917,24 @@ void Kill(Rec* rec, bool complete) {
 Rec* Create(std::unique_ptr<Track> track, const void* owner, bool isSequence) {
     Scheduler& s = Scheduler::Current();
     Registry& r = Reg();
-    auto rec = std::make_unique<Rec>();
-    Rec* p = rec.get();
-    p->id = r.nextId++;
+    uint32_t home;
+    if (r.freeRecs.empty()) {
+        home = static_cast<uint32_t>(r.recs.size());
+        r.recs.push_back(std::make_unique<Rec>());
+        r.recs.back()->id = (static_cast<TweenId>(r.recs.back()->gen) << 32) | home;
+    } else {
+        home = r.freeRecs.back();
+        r.freeRecs.pop_back();
+    }
+    Rec* p = r.recs[home].get();
+    p->dead = false;
+    p->serial = r.nextSerial++;
+    ++r.live;
     p->sched = &s;
     p->owner = owner;
     p->isSequence = isSequence;
     p->root = std::move(track);
     p->createdAt = s.Now();
-    r.recs.emplace(p->id, std::move(rec));
     if (r.holes > 64 && r.holes * 2 > r.order.size()) Compact();
     p->slot = r.order.size();
     r.order.push_back(p);
@@ -811,7 +947,7 @@ Rec* Create(std::unique_ptr<Track> track, const void* owner, bool isSequence) {
 Micros Len(double seconds) { return std::max<Micros>(0, ToMicros(seconds)); }
 
 std::unique_ptr<Track> PropTrack(Node* target, Kind kind, double seconds) {
-    auto t = std::make_unique<Track>();
+    auto t = NewTrack();
     t->prop.kind = kind;
     t->prop.target = target;
     t->cycle = Len(seconds);
@@ -878,8 +1014,8 @@ TweenSequence Place(TweenId seqId, const Tween& t, Micros at, bool fromEnd, bool
         return TweenSequence(seqId);
     }
     Track& s = *seq->root;
+    // The child is removed below, and nothing reads a removed record's tracks: it keeps none.
     std::unique_ptr<Track> track = std::move(child->root);
-    child->root = std::make_unique<Track>();  // the husk left behind has nothing to play
     if (track->loops < 0) track->loops = 1;
     const Micros total = track->Total();
     Micros pos = join ? s.lastInsert : (fromEnd ? s.cycle : at);
@@ -1041,7 +1177,7 @@ TweenSequence TweenSequence::OnComplete(std::function<void()> fn) const {
 }
 
 TweenSequence Sequence(const void* owner) {
-    auto t = std::make_unique<Track>();
+    auto t = NewTrack();
     t->isProp = false;
     return TweenSequence(Create(std::move(t), owner, true)->id);
 }
@@ -1140,13 +1276,14 @@ namespace {
 int KillKey(const void* key, bool complete, bool dying) {
     if (!key || t_registryGone) return 0;
     Registry& r = Reg();
-    auto it = r.byKey.find(key);
-    if (it == r.byKey.end()) return 0;
-    std::vector<TweenId> ids(it->second.begin(), it->second.end());
-    std::sort(ids.begin(), ids.end());  // oldest first, as they were made
+    const uint32_t* list = r.byKey.Find(key);
+    if (!list) return 0;
+    std::vector<std::pair<uint64_t, TweenId>> made;
+    for (const Rec* rec : r.keyLists[*list]) made.push_back({rec->serial, rec->id});
+    std::sort(made.begin(), made.end());  // oldest first, as they were made
     Busy busy;
     int killed = 0;
-    for (TweenId id : ids) {
+    for (const auto& [serial, id] : made) {
         Rec* rec = Find(id);
         if (!rec) continue;
         const bool own = rec->owner == key || (rec->root->isProp && rec->root->prop.target == key);
@@ -1205,11 +1342,11 @@ void Tweens::KillAll(bool complete) {
     Compact();
 }
 
-size_t Tweens::ActiveCount() { return Reg().recs.size(); }
+size_t Tweens::ActiveCount() { return Reg().live; }
 
 bool Tweens::IsTweening(const void* key) {
     if (!key || t_registryGone) return false;
-    return Reg().byKey.count(key) != 0;
+    return Reg().byKey.Find(key) != nullptr;
 }
 
 void Tweens::SetCallbacksOnly(bool on) { t_callbacksOnly = on; }

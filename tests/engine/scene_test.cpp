@@ -7,6 +7,7 @@
 
 #include "engine/res/Resources.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/NodeRef.h"
 #include "engine/scene/PointerInput.h"
 #include "engine/scene/RenderTarget.h"
 #include "engine/scene/SceneManager.h"
@@ -214,6 +215,28 @@ TEST_F(SceneTest, ANodeFreedBeforeTheFlushLeavesNothingBehind) {
     Node::FlushDestroyed();
     EXPECT_EQ(kept->ChildCount(), 0u);
     EXPECT_EQ(root_.ChildCount(), 1u);
+}
+
+TEST_F(SceneTest, AliveTokensReadFalseOnceTheNodeIsGone) {
+    Node* early = root_.Add<Node>("early");
+    Node* late = root_.Add<Node>("late");
+    auto before = early->AliveToken();
+    EXPECT_TRUE(*before.lock());
+    early->Destroy();
+    late->Destroy();
+    auto after = late->AliveToken();  // first asked for between the destroy and the flush
+    EXPECT_FALSE(*before.lock());
+    EXPECT_FALSE(*after.lock());
+    Node::FlushDestroyed();
+    EXPECT_TRUE(before.expired());
+    EXPECT_TRUE(after.expired());
+
+    // A node freed with its parent, never destroyed on its own.
+    auto loose = std::make_unique<Node>("loose");
+    NodeRef ref(loose->Add<Node>("kid"));
+    EXPECT_NE(ref.Get(), nullptr);
+    loose.reset();
+    EXPECT_EQ(ref.Get(), nullptr);
 }
 
 // ---- hit testing and pointer routing ----

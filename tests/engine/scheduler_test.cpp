@@ -48,6 +48,43 @@ TEST(SchedulerTest, CancelByIdOwnerAndFromInsideACall) {
     EXPECT_EQ(s.PendingCount(), 0u);
 }
 
+TEST(SchedulerTest, IdsOfEndedCallsStayDeadWhenTheirPlacesAreReused) {
+    Scheduler s;
+    int owner = 0, ran = 0;
+    std::vector<TimerId> ended;
+    for (int i = 0; i < 8; ++i) ended.push_back(s.After(0.1, [&] { ++ran; }, &owner));
+    s.RunFor(0.1);
+    TimerId cancelled = s.After(0.1, [&] { ran += 100; });
+    EXPECT_TRUE(s.Cancel(cancelled));
+    // New calls take the places the old ones left; no old id may reach them.
+    std::vector<TimerId> fresh;
+    for (int i = 0; i < 9; ++i) fresh.push_back(s.After(0.1, [&] { ++ran; }, &owner));
+    for (TimerId id : ended) {
+        EXPECT_FALSE(s.IsPending(id));
+        EXPECT_FALSE(s.Cancel(id));
+        EXPECT_FALSE(s.Move(id, s.Now(), s.TakeOrder()));
+    }
+    EXPECT_FALSE(s.Cancel(cancelled));
+    EXPECT_EQ(s.PendingCount(), 9u);
+    // Cancelling from the middle, the front and the back of the owner's calls leaves the rest to run.
+    EXPECT_TRUE(s.Cancel(fresh[4]));
+    EXPECT_TRUE(s.Cancel(fresh[8]));
+    EXPECT_TRUE(s.Cancel(fresh[0]));
+    s.RunFor(0.1);
+    EXPECT_EQ(ran, 8 + 6);
+    for (int i = 0; i < 3; ++i) s.After(0.1, [&] { ran += 1000; }, &owner);
+    s.CancelOwner(&owner);
+    TimerId beforeReset = s.After(0.1, [&] { ran += 1000; });
+    s.Reset();
+    EXPECT_FALSE(s.IsPending(beforeReset));
+    TimerId afterReset = s.After(0.1, [&] { ++ran; }, &owner);
+    EXPECT_FALSE(s.Cancel(beforeReset));
+    EXPECT_TRUE(s.IsPending(afterReset));
+    s.RunFor(1);
+    EXPECT_EQ(ran, 8 + 6 + 1);
+    EXPECT_EQ(s.PendingCount(), 0u);
+}
+
 TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
     Scheduler s;
     int a = 0, b = 0;
@@ -57,6 +94,9 @@ TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
     s.Invoke(&b, "Next", 0.5, [&] { ran.push_back("b.Next"); });
     s.InvokeRepeating(&a, "Next", 0.1, 0.1, [&] { ran.push_back("a.Next repeating"); });
     EXPECT_TRUE(s.IsInvoking(&a, "Next"));
+    EXPECT_FALSE(s.IsInvoking(nullptr, "Next"));  // no owner is nobody's, not everybody's
+    s.CancelInvoke(nullptr, "Next");
+    s.CancelOwner(nullptr);
     s.CancelInvoke(&a, "Next");
     EXPECT_FALSE(s.IsInvoking(&a, "Next"));
     EXPECT_TRUE(s.IsInvoking(&b, "Next"));

@@ -72,6 +72,44 @@ TEST(TweenCallbacksOnly, CallbacksKeepTheirTimesAndNoValueIsSet) {
     EXPECT_LT(bare.pendingAtStart, full.pendingAtStart);
 }
 
+TEST(TweenCallbacksOnly, CompletingMidwayLandsWhatIsLeft) {
+    // A kill that completes plays what is left of the timeline at once; what played before it set nothing.
+    struct Case {
+        double killAt;
+        std::vector<std::string> log;
+        Vec2 scale, position;
+    };
+    const Case cases[] = {
+        {0.2, {"done"}, {2, 2}, {30, 40}},
+        {0.6, {"middle", "done"}, {1, 1}, {30, 40}},
+    };
+    for (const Case& c : cases) {
+        Scheduler sched;
+        Scheduler::SetCurrent(&sched);
+        Tweens::SetCallbacksOnly(true);
+        auto root = std::make_unique<Node>("root");
+        Node* n = root->Add<Node>("n");
+        std::vector<std::string> log;
+        auto seq = Sequence(n);
+        seq.Append(DOScale(n, 2.0f, 0.5))
+            .AppendCallback([&] { log.push_back("middle"); })
+            .Append(DOAnchorPos(n, Vec2(30, 40), 0.25))
+            .AppendCallback([&] { log.push_back("late"); })
+            .OnComplete([&] { log.push_back("done"); });
+        sched.RunUntil(ToMicros(c.killAt));
+        seq.Complete();
+        EXPECT_FALSE(seq.IsActive()) << c.killAt;
+        sched.RunUntilIdle();
+        EXPECT_EQ(log, c.log) << c.killAt;
+        EXPECT_EQ(n->Scale(), c.scale) << c.killAt;
+        EXPECT_EQ(n->Position(), c.position) << c.killAt;
+        Tweens::KillAll();
+        root.reset();
+        Tweens::SetCallbacksOnly(false);
+        Scheduler::SetCurrent(nullptr);
+    }
+}
+
 TEST(TweenCallbacksOnly, IsPerThreadAndOffByDefault) {
     EXPECT_FALSE(Tweens::CallbacksOnly());
     Tweens::SetCallbacksOnly(true);

@@ -491,6 +491,36 @@ TEST_F(TweenTest, StartedTweensKeepTheirShape) {
     EXPECT_EQ(n->Scale(), Vec2(2, 2));
 }
 
+TEST_F(TweenTest, HandlesOfEndedTweensNeverReachNewOnes) {
+    Node* n = Child();
+    std::vector<Tween> ended;
+    for (int i = 0; i < 4; ++i) ended.push_back(DOAnchorPosX(n, 10, 0.1));
+    Tween killed = DOScale(n, 2.0f, 0.1);
+    killed.Kill();
+    auto placed = DORotate(n, 90, 0.1);
+    auto seq = Sequence(n).Append(placed);
+    sched.RunUntilIdle();
+    // The new tweens take the records the old ones left.
+    int done = 0;
+    std::vector<Tween> fresh;
+    for (int i = 0; i < 6; ++i) fresh.push_back(DOAnchorPosY(n, 5, 0.2).OnComplete([&] { ++done; }));
+    for (const Tween& t : ended) {
+        EXPECT_FALSE(t.IsActive());
+        EXPECT_EQ(t.Duration(), 0);
+        t.Kill();
+        t.SetDelay(5);
+    }
+    killed.Complete();
+    placed.Kill();
+    seq.Kill();
+    EXPECT_EQ(Tweens::ActiveCount(), 6u);
+    sched.RunUntilIdle();
+    EXPECT_EQ(done, 6);
+    EXPECT_EQ(sched.Now(), 300000);
+    EXPECT_EQ(Tweens::ActiveCount(), 0u);
+    EXPECT_FALSE(Tweens::IsTweening(n));
+}
+
 TEST(TweenThreads, EachThreadHasItsOwnTweens) {
     auto run = [](float to, float* out) {
         Scheduler s;
