@@ -77,11 +77,13 @@ bool GameDown::FillDown(int r, int c) {
     }
     if (k != c - 1) return false;
     // Slides go only past things that cannot fall themselves, and only into columns nothing above can fill.
+    // The empty landing cell is tested first: on a settled board it is almost never there, and the walk up
+    // the side column is the dear test.
     for (const int side : {r - 1, r + 1}) {
         if (side < 0 || side >= gc->Row_InMap) continue;
-        if (!CheckColBoard(side, c)) continue;
-        if (!CheckIsNoBox(side, c) && !CheckIsObstacle(side, c)) continue;
         if (!CheckIsNoBox(side, c - 1)) continue;
+        if (!CheckIsNoBox(side, c) && !CheckIsObstacle(side, c)) continue;
+        if (!CheckColBoard(side, c)) continue;
         Replare(side, c - 1, r, c);
         return true;
     }
