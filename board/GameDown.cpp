@@ -35,17 +35,47 @@ void GameDown::ResetColCount() {
 
 void GameDown::FindNeedFill() {
     GameControl* gc = gameControl;
+    TakeCellPicture();
     for (int pass = 0; pass < kMaxFillPasses; ++pass) {
         bool moved = false;
         for (int c = gc->Col_InMap - 1; c >= 0; --c) {
             for (int i = 0; i < gc->Row_InMap; ++i) {
                 const int r = m_fillDir == 1 ? gc->Row_InMap - 1 - i : i;
-                if (IsFillCell(r, c) && Fill(r, c)) moved = true;
+                if (m_cells[r][c].fill && Fill(r, c)) moved = true;
             }
         }
         if (!moved) return;
     }
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
+}
+
+void GameDown::TakeCellPicture() {
+    const GameControl* gc = gameControl;
+    for (int r = 0; r < gc->Row_InMap; ++r) {
+        for (int c = 0; c < gc->Col_InMap; ++c) {
+            FillCell& cell = m_cells[r][c];
+            cell.fill = IsFillCell(r, c);
+            cell.open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
+            cell.obstacle = CheckIsObstacle(r, c);
+            const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
+            cell.below = hole ? m_cells[r][c - 1].below : c - 1;
+        }
+        // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
+        bool closedAbove = false;
+        for (int c = gc->Col_InMap - 1; c >= 0; --c) {
+            const int code = gc->ChessBoard_Arr[r][c];
+            if (code == GameControl::__Can_Create_)
+                closedAbove = false;
+            else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
+                     gc->PaoPao_Arr[r][c])
+                closedAbove = true;
+            m_cells[r][c].closed = closedAbove;
+        }
+    }
+}
+
+bool GameDown::IsEmptyFillable(int r, int c) const {
+    return m_cells[r][c].open && !gameControl->Box_Arr[r][c];
 }
 
 bool GameDown::Fill(int r, int c) {
@@ -68,22 +98,19 @@ bool GameDown::IsExistDown(int r, int c) {
 
 bool GameDown::FillDown(int r, int c) {
     GameControl* gc = gameControl;
-    int k = c - 1;
-    while (k >= 0 && gc->ChessBoard_Arr[r][k] == GameControl::__Can_Fill_) --k;
+    const int k = m_cells[r][c].below;
     if (k < 0) return false;  // only holes below: nothing to land on
-    if (CheckIsNoBox(r, k)) {
+    if (IsEmptyFillable(r, k)) {
         Replare(r, k, r, c);
         return true;
     }
     if (k != c - 1) return false;
     // Slides go only past things that cannot fall themselves, and only into columns nothing above can fill.
-    // The empty landing cell is tested first: on a settled board it is almost never there, and the walk up
-    // the side column is the dear test.
     for (const int side : {r - 1, r + 1}) {
         if (side < 0 || side >= gc->Row_InMap) continue;
-        if (!CheckIsNoBox(side, c - 1)) continue;
-        if (!CheckIsNoBox(side, c) && !CheckIsObstacle(side, c)) continue;
-        if (!CheckColBoard(side, c)) continue;
+        if (!IsEmptyFillable(side, c - 1)) continue;
+        if (!IsEmptyFillable(side, c) && !m_cells[side][c].obstacle) continue;
+        if (!m_cells[side][c].closed) continue;
         Replare(side, c - 1, r, c);
         return true;
     }
