@@ -151,6 +151,26 @@ int GameMatch::FindSquare(int r, int c) const {
     return -1;
 }
 
+bool GameMatch::FormsShape(int r, int c) const {
+    const GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return false;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return false;
+    const int type = b->m_type, kind = b->m_kind;
+    auto same = [&](int x, int y) { return CheckSame(x, y, type, kind); };
+    // A run of three needs two equal pieces on one side or one on each; the far cell is read only when the
+    // near one matches.
+    const bool left = same(r - 1, c), right = same(r + 1, c);
+    if (left && (right || same(r - 2, c))) return true;
+    if (right && same(r + 2, c)) return true;
+    const bool down = same(r, c - 1), up = same(r, c + 1);
+    if (down && (up || same(r, c - 2))) return true;
+    if (up && same(r, c + 2)) return true;
+    // The squares of FindSquare, each needing two of the four neighbours already found.
+    return (left && down && same(r - 1, c - 1)) || (right && down && same(r + 1, c - 1)) ||
+           (left && up && same(r - 1, c + 1)) || (right && up && same(r + 1, c + 1));
+}
+
 bool GameMatch::MatchSquare(int r, int c, bool flag) {
     int k = FindSquare(r, c);
     if (k < 0) return false;
@@ -178,11 +198,12 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     if (!g.InBoard(r, c)) return false;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || g.PaoPao_Arr[r][c] || g.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1) return false;
+    // The move search asks this of every trial swap; only a cell that matches needs its runs counted.
+    if (!FormsShape(r, c)) return false;
+    if (!flag) return true;
     int h = MatchX(r, c, false);
     int v = MatchY(r, c, false);
     bool s = MatchSquare(r, c, false);
-    bool match = h >= 3 || v >= 3 || s;
-    if (!flag || !match) return match;
 
     if (h >= 3) MatchX(r, c, true);
     if (v >= 3) MatchY(r, c, true);
@@ -240,11 +261,12 @@ bool GameMatch::MatchAuto(int r, int c, bool flag) {
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || g.PaoPao_Arr[r][c] || b->m_bContract || b->rubberLv > 0 || b->m_kind > 1 || b->m_type > 7)
         return false;
+    // The scan asks this of every cell after every refill; only a cell that matches needs its runs counted.
+    if (!FormsShape(r, c)) return false;
+    if (!flag) return true;
     int h = MatchX(r, c, false);
     int v = MatchY(r, c, false);
     bool s = MatchSquare(r, c, false);
-    if (h < 3 && v < 3 && !s) return false;
-    if (!flag) return true;
 
     if (h >= 3) MatchX(r, c, true);
     if (v >= 3) MatchY(r, c, true);

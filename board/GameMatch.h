@@ -89,4 +89,7 @@ private:
     static void SquareCells(int r, int c, int k, int out[3][2]);
     // The first square of (r, c) whose three other cells match the piece there; -1 when none.
     int FindSquare(int r, int c) const;
+    // Whether the piece at (r, c) makes a run of three either way or a square: the answer of MatchX, MatchY
+    // and MatchSquare without counting the runs, stopping at the first cell that settles it.
+    bool FormsShape(int r, int c) const;
 };
