@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,39 @@ TEST(MatchAll, SkipsPiecesThatCannotStartALine) {
     BoardFixture gathered({"111"});
     for (int r = 0; r < 3; ++r) gathered.At(r, 0)->m_bContract = true;
     EXPECT_FALSE(gathered.gc().gameMatch->MatchAll(false)) << "pieces being drawn into a seed";
+}
+
+// The detectors answer "does this cell match" with early exits instead of counting its runs; on crowded boards of
+// few colours, with falling and rubber pieces, stones and gaps among them, the answer must be the counted one.
+TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
+    std::mt19937 rng(7);
+    const std::string pieces = "1112223q.s";
+    for (int round = 0; round < 60; ++round) {
+        Pic pic(6, std::string(6, '.'));
+        for (auto& row : pic)
+            for (char& ch : row) ch = pieces[rng() % pieces.size()];
+        SCOPED_TRACE(Join(pic));
+        BoardFixture b(pic);
+        ASSERT_TRUE(b.Built());
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c)
+                if (BaseBox* x = b.At(r, c)) {
+                    x->m_moving = rng() % 6 == 0;
+                    x->rubberLv = rng() % 8 == 0 ? 1 : 0;
+                }
+        GameMatch& m = *b.gc().gameMatch;
+        bool anyCascade = false;
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) {
+                const BaseBox* x = b.At(r, c);
+                if (!x || x->m_kind > 1) continue;
+                const bool counted =
+                    m.MatchX(r, c, false) >= 3 || m.MatchY(r, c, false) >= 3 || m.MatchSquare(r, c, false);
+                EXPECT_EQ(m.MatchItem(r, c, false), counted) << "cell " << r << " " << c;
+                if (x->rubberLv <= 0) anyCascade = anyCascade || counted;
+            }
+        EXPECT_EQ(m.MatchAll(false), anyCascade);
+    }
 }
 
 TEST(SpecialForSeed, FoursMakeTheCrossWiseClearer) {
