@@ -20,19 +20,25 @@ constexpr int kClear = GC::_Prepare_To_Clear_;
 // Target code a bubble coat counts when its piece is cleared, and the one a balloon counts.
 constexpr int kTargetBubble = 18;
 constexpr int kTargetBalloon = 11;
+
+// Whether a type and kind can match at all (colours 0..7, plain or balloon).
+bool MatchableKind(int type, int kind) { return type >= 0 && type <= 7 && (kind == 0 || kind == 1); }
+
+// CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.
+inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) {
+    if (!g.InBoard(r, c)) return false;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return false;
+    // Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
+    return b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Matching pieces
 
 bool GameMatch::CheckSame(int r, int c, int type, int kind) const {
-    const GameControl& g = *gameControl;
-    if (!g.InBoard(r, c)) return false;
-    if (type < 0 || type > 7 || (kind != 0 && kind != 1)) return false;
-    const BaseBox* b = g.Box_Arr[r][c];
-    if (!b) return false;
-    // Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
-    return b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+    return MatchableKind(type, kind) && SameResting(*gameControl, r, c, type, kind);
 }
 
 bool GameMatch::CheckAvail(int r, int c) const {
@@ -157,7 +163,8 @@ bool GameMatch::FormsShape(int r, int c) const {
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return false;
     const int type = b->m_type, kind = b->m_kind;
-    auto same = [&](int x, int y) { return CheckSame(x, y, type, kind); };
+    if (!MatchableKind(type, kind)) return false;  // CheckSame refuses every neighbour then
+    auto same = [&](int x, int y) { return SameResting(g, x, y, type, kind); };
     // A run of three needs two equal pieces on one side or one on each; the far cell is read only when the
     // near one matches.
     const bool left = same(r - 1, c), right = same(r + 1, c);
