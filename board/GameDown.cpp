@@ -41,7 +41,11 @@ void GameDown::FindNeedFill() {
         for (int c = gc->Col_InMap - 1; c >= 0; --c) {
             for (int i = 0; i < gc->Row_InMap; ++i) {
                 const int r = m_fillDir == 1 ? gc->Row_InMap - 1 - i : i;
-                if (m_cells[r][c].fill && Fill(r, c)) moved = true;
+                if (!m_cells[r][c].fill || m_still[r + 1][c + 1]) continue;
+                if (Fill(r, c))
+                    moved = true;
+                else if (gc->Tp_Up_Arr[r][c] <= 0)  // a portal entrance looks at its exit, anywhere
+                    m_still[r + 1][c + 1] = true;
             }
         }
         if (!moved) return;
@@ -54,9 +58,9 @@ void GameDown::TakeCellPicture() {
     for (int r = 0; r < gc->Row_InMap; ++r) {
         for (int c = 0; c < gc->Col_InMap; ++c) {
             FillCell& cell = m_cells[r][c];
-            cell.fill = IsFillCell(r, c);
             cell.open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
-            cell.obstacle = CheckIsObstacle(r, c);
+            cell.fill = cell.open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
+            cell.obstacle = !cell.fill;  // inside the board CheckIsObstacle is exactly the other cells
             const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
             cell.below = hole ? m_cells[r][c - 1].below : c - 1;
         }
@@ -71,6 +75,22 @@ void GameDown::TakeCellPicture() {
                 closedAbove = true;
             m_cells[r][c].closed = closedAbove;
         }
+    }
+    for (auto& column : m_still) column.fill(false);
+}
+
+void GameDown::NoteChange(int r, int c) {
+    // Fill reads its own cell, the cell it would fall to (the first one under it that is not a hole) and the
+    // cells beside those two rows.
+    auto unsettle = [this](int x, int y) { m_still[x + 1][y + 1] = false; };
+    unsettle(r, c);
+    for (int y = c + 1; y < gameControl->Col_InMap; ++y) {
+        unsettle(r, y);
+        if (gameControl->ChessBoard_Arr[r][y] != GameControl::__Can_Fill_) break;
+    }
+    for (int side = r - 1; side <= r + 1; side += 2) {
+        unsettle(side, c);
+        unsettle(side, c + 1);
     }
 }
 
@@ -106,7 +126,7 @@ bool GameDown::FillDown(int r, int c) {
     }
     if (k != c - 1) return false;
     // Slides go only past things that cannot fall themselves, and only into columns nothing above can fill.
-    for (const int side : {r - 1, r + 1}) {
+    for (int side = r - 1; side <= r + 1; side += 2) {
         if (side < 0 || side >= gc->Row_InMap) continue;
         if (!IsEmptyFillable(side, c - 1)) continue;
         if (!IsEmptyFillable(side, c) && !m_cells[side][c].obstacle) continue;
@@ -138,6 +158,8 @@ void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
     box->m_col = oldc;
     box->m_aim = false;
     gc->Box_Arr[newr][newc] = nullptr;
+    NoteChange(oldr, oldc);
+    NoteChange(newr, newc);
     box->arrayOfPoint.emplace_back(static_cast<float>(oldr - newr), static_cast<float>(oldc - newc));
 }
 
@@ -161,6 +183,7 @@ void GameDown::AddNewBox(int r, int c) {
         box->InitRandom(r, c);
     }
     gc->Box_Arr[r][c] = box;
+    NoteChange(r, c);
 
     // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
     // file.

@@ -3,6 +3,8 @@
 // into closed columns, portal jumps and new pieces from the top and from spawners), then plays every piece's
 // path at once and hands over to the turn cycle when the slowest has landed. One per board, owned by
 // GameControl; it keeps only the counters and the cell picture of the current refill.
+#include <array>
+
 #include "board/BoardTypes.h"
 
 class GameControl;
@@ -53,9 +55,14 @@ class GameDown {
         int below = -1;         // first row under this one that is not a hole; -1 when only holes
     };
     Layer<FillCell> m_cells{};  // taken by FindNeedFill for the board as it is when the refill starts
+    // Cells whose piece stayed put at their last visit, at [r + 1][c + 1] (a border that is never read). Such a
+    // cell stays put until one of the cells its fall looks at changes, so the passes skip it until then.
+    std::array<std::array<bool, kMapCapacity + 2>, kMapCapacity + 2> m_still{};
 
-    // Fills m_cells from the board's codes and blockers.
+    // Fills m_cells from the board's codes and blockers; no cell is still yet.
     void TakeCellPicture();
+    // A piece left or entered cell (r, c): every cell whose fall looks at it must be visited again.
+    void NoteChange(int r, int c);
     // Whether the cell on the board holds no piece and could take one (CheckIsNoBox from m_cells).
     bool IsEmptyFillable(int r, int c) const;
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
