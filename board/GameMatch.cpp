@@ -231,10 +231,12 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
 bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
     GameControl& g = *gameControl;
     if (!box1 || !box2) return false;
-    if (!g.InBoard(box1->m_row, box1->m_col) || !g.InBoard(box2->m_row, box2->m_col)) return false;
-    if (g.PaoPao_Arr[box1->m_row][box1->m_col] || g.PaoPao_Arr[box2->m_row][box2->m_col]) return false;
     bool special1 = box1->m_specialType != SpecialType::No_Clear;
     bool special2 = box2->m_specialType != SpecialType::No_Clear;
+    // Most swaps the move search tries hold no special: that settles it before the cells are looked at.
+    if (!special1 && !special2) return false;
+    if (!g.InBoard(box1->m_row, box1->m_col) || !g.InBoard(box2->m_row, box2->m_col)) return false;
+    if (g.PaoPao_Arr[box1->m_row][box1->m_col] || g.PaoPao_Arr[box2->m_row][box2->m_col]) return false;
     bool valid;
     // A colour clear needs something with a colour (or a balloon) to take its colour from.
     if (!special1) {
