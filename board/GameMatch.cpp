@@ -78,14 +78,17 @@ int GameMatch::MatchX(int r, int c, bool flag) {
     if (!g.InBoard(r, c)) return 0;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    const int type = b->m_type, kind = b->m_kind;
+    const bool matchable = MatchableKind(type, kind);
+    auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
     int count = 1;
     bool grass = flag && g.GrassBg_Arr[r][c];
-    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i) {
+    for (int i = r - 1; same(i, c); --i) {
         ++count;
         if (flag) Mark(i, c);
         grass = grass || g.GrassBg_Arr[i][c];
     }
-    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i) {
+    for (int i = r + 1; same(i, c); ++i) {
         ++count;
         if (flag) Mark(i, c);
         grass = grass || g.GrassBg_Arr[i][c];
@@ -99,14 +102,17 @@ int GameMatch::MatchY(int r, int c, bool flag) {
     if (!g.InBoard(r, c)) return 0;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    const int type = b->m_type, kind = b->m_kind;
+    const bool matchable = MatchableKind(type, kind);
+    auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
     int count = 1;
     bool grass = flag && g.GrassBg_Arr[r][c];
-    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i) {
+    for (int i = c - 1; same(r, i); --i) {
         ++count;
         if (flag) Mark(r, i);
         grass = grass || g.GrassBg_Arr[r][i];
     }
-    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i) {
+    for (int i = c + 1; same(r, i); ++i) {
         ++count;
         if (flag) Mark(r, i);
         grass = grass || g.GrassBg_Arr[r][i];
@@ -147,11 +153,13 @@ int GameMatch::FindSquare(int r, int c) const {
     if (!g.InBoard(r, c)) return -1;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return -1;
+    const int type = b->m_type, kind = b->m_kind;
+    if (!MatchableKind(type, kind)) return -1;  // CheckSame refuses every cell then
     for (int k = 0; k < 4; ++k) {
         int cells[3][2];
         SquareCells(r, c, k, cells);
         bool all = true;
-        for (auto& cell : cells) all = all && CheckSame(cell[0], cell[1], b->m_type, b->m_kind);
+        for (auto& cell : cells) all = all && SameResting(g, cell[0], cell[1], type, kind);
         if (all) return k;
     }
     return -1;
