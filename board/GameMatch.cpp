@@ -155,13 +155,13 @@ int GameMatch::FindSquare(int r, int c) const {
     if (!b) return -1;
     const int type = b->m_type, kind = b->m_kind;
     if (!MatchableKind(type, kind)) return -1;  // CheckSame refuses every cell then
-    for (int k = 0; k < 4; ++k) {
-        int cells[3][2];
-        SquareCells(r, c, k, cells);
-        bool all = true;
-        for (auto& cell : cells) all = all && SameResting(g, cell[0], cell[1], type, kind);
-        if (all) return k;
-    }
+    auto same = [&](int x, int y) { return SameResting(g, x, y, type, kind); };
+    // The squares of SquareCells share their side cells: each is read once, each corner only when needed.
+    const bool left = same(r - 1, c), right = same(r + 1, c), down = same(r, c - 1), up = same(r, c + 1);
+    if (left && down && same(r - 1, c - 1)) return 0;
+    if (right && down && same(r + 1, c - 1)) return 1;
+    if (left && up && same(r - 1, c + 1)) return 2;
+    if (right && up && same(r + 1, c + 1)) return 3;
     return -1;
 }
 

@@ -196,6 +196,27 @@ TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
     }
 }
 
+TEST(MatchSquare, TakesTheFirstSquareBelowLeftBelowRightAboveLeftAboveRight) {
+    struct Case {
+        const char* what;
+        Pic board;
+        Pic states;  // after MatchSquare(1, 1, true): the three other cells of the square taken
+    };
+    const std::vector<Case> cases = {
+        {"all four squares: below-left", {"111", "111", "111"}, {"111", "311", "331"}},
+        {"no below-left corner: below-right", {"111", "111", "211"}, {"111", "113", "133"}},
+        {"nothing below: above-left", {"111", "111", "222"}, {"331", "311", "111"}},
+        {"no above-left corner either: above-right", {"211", "111", "222"}, {"133", "113", "111"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BoardFixture b(k.board);
+        ASSERT_TRUE(b.Built());
+        EXPECT_TRUE(b.gc().gameMatch->MatchSquare(1, 1, true));
+        EXPECT_EQ(Join(b.States()), Join(k.states));
+    }
+}
+
 TEST(SpecialForSeed, FoursMakeTheCrossWiseClearer) {
     EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Row_Clear_), static_cast<int>(SpecialType::Col_Clear));
     EXPECT_EQ(GameMatch::SpecialForSeed(GameControl::__Create_Col_Clear_), static_cast<int>(SpecialType::Row_Clear));
