@@ -364,14 +364,16 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
                 box1->m_specialType != SpecialType::Color_Clear)
                 out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
             for (Direction d : kDirs) {
+                // A pair of pieces is found once, from its left or lower piece; the partner's cell is the one
+                // GetBox2ByDirection names, so the pair is dropped before the dearer look-up.
+                if ((d == Direction::Left || d == Direction::Down) &&
+                    finish.CheckCanMove(box1->m_row - (d == Direction::Left), box1->m_col - (d == Direction::Down)))
+                    continue;
                 const engine::Vec2 t = gc.GetBox2ByDirection(box1, d);
                 if (t.x < 0 || t.y < 0) continue;
                 const int r2 = static_cast<int>(t.x), c2 = static_cast<int>(t.y);
                 if (!guided(r2, c2)) continue;
                 BaseBox* box2 = gc.Box_Arr[r2][c2];
-                // A pair of pieces is found once, from its left or lower piece.
-                if ((d == Direction::Left || d == Direction::Down) && box2 && finish.CheckCanMove(r2, c2))
-                    continue;
                 gc.ChangeBoxWithBox(box1, r2, c2);
                 const bool valid = match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) ||
                                    match.MatchItem(r2, c2, false);
