@@ -39,13 +39,16 @@ void GameDown::FindNeedFill() {
     for (int pass = 0; pass < kMaxFillPasses; ++pass) {
         bool moved = false;
         for (int c = gc->Col_InMap - 1; c >= 0; --c) {
+            if (m_rowToVisit[c] == 0) continue;
             for (int i = 0; i < gc->Row_InMap; ++i) {
                 const int r = m_fillDir == 1 ? gc->Row_InMap - 1 - i : i;
                 if (!m_cells[r][c].fill || m_still[r + 1][c + 1]) continue;
                 if (Fill(r, c))
                     moved = true;
-                else if (gc->Tp_Up_Arr[r][c] <= 0)  // a portal entrance looks at its exit, anywhere
+                else if (gc->Tp_Up_Arr[r][c] <= 0) {  // a portal entrance looks at its exit, anywhere
                     m_still[r + 1][c + 1] = true;
+                    --m_rowToVisit[c];
+                }
             }
         }
         if (!moved) return;
@@ -77,12 +80,20 @@ void GameDown::TakeCellPicture() {
         }
     }
     for (auto& column : m_still) column.fill(false);
+    m_rowToVisit.fill(0);
+    for (int r = 0; r < gc->Row_InMap; ++r)
+        for (int c = 0; c < gc->Col_InMap; ++c) m_rowToVisit[c] += m_cells[r][c].fill;
 }
 
 void GameDown::NoteChange(int r, int c) {
     // Fill reads its own cell, the cell it would fall to (the first one under it that is not a hole) and the
     // cells beside those two rows.
-    auto unsettle = [this](int x, int y) { m_still[x + 1][y + 1] = false; };
+    auto unsettle = [this](int x, int y) {
+        bool& still = m_still[x + 1][y + 1];
+        if (!still) return;  // only refill cells of the board are ever still
+        still = false;
+        ++m_rowToVisit[y];
+    };
     unsettle(r, c);
     for (int y = c + 1; y < gameControl->Col_InMap; ++y) {
         unsettle(r, y);

@@ -58,6 +58,7 @@ class GameDown {
     // Cells whose piece stayed put at their last visit, at [r + 1][c + 1] (a border that is never read). Such a
     // cell stays put until one of the cells its fall looks at changes, so the passes skip it until then.
     std::array<std::array<bool, kMapCapacity + 2>, kMapCapacity + 2> m_still{};
+    std::array<int, kMapCapacity> m_rowToVisit{};  // refill cells of row c that are not still
 
     // Fills m_cells from the board's codes and blockers; no cell is still yet.
     void TakeCellPicture();
