@@ -24,13 +24,31 @@ constexpr int kTargetBalloon = 11;
 // Whether a type and kind can match at all (colours 0..7, plain or balloon).
 bool MatchableKind(int type, int kind) { return type >= 0 && type <= 7 && (kind == 0 || kind == 1); }
 
+// Whether piece b, lying in cell (r, c) of the board, is a resting, rubber-free, uncovered piece of this type and
+// kind. Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
+inline bool RestingAs(const GameControl& g, const BaseBox* b, int r, int c, int type, int kind) {
+    return b && b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+}
+
 // CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.
 inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) {
-    if (!g.InBoard(r, c)) return false;
-    const BaseBox* b = g.Box_Arr[r][c];
-    if (!b) return false;
-    // Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
-    return b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+    return g.InBoard(r, c) && RestingAs(g, g.Box_Arr[r][c], r, c, type, kind);
+}
+
+// Whether the piece at (r, c) makes a run of three either way or a square, `same(x, y)` telling whether cell
+// (x, y) holds a piece equal to it. A run needs two equal pieces on one side or one on each, so the far cell
+// is read only when the near one matches; each square needs two of the four neighbours already found.
+template <class Same>
+bool ShapeAround(int r, int c, Same same) {
+    const bool left = same(r - 1, c), right = same(r + 1, c);
+    if (left && (right || same(r - 2, c))) return true;
+    if (right && same(r + 2, c)) return true;
+    const bool down = same(r, c - 1), up = same(r, c + 1);
+    if (down && (up || same(r, c - 2))) return true;
+    if (up && same(r, c + 2)) return true;
+    // The squares in the order of FindSquare.
+    return (left && down && same(r - 1, c - 1)) || (right && down && same(r + 1, c - 1)) ||
+           (left && up && same(r - 1, c + 1)) || (right && up && same(r + 1, c + 1));
 }
 }  // namespace
 
@@ -172,18 +190,7 @@ bool GameMatch::FormsShape(int r, int c) const {
     if (!b) return false;
     const int type = b->m_type, kind = b->m_kind;
     if (!MatchableKind(type, kind)) return false;  // CheckSame refuses every neighbour then
-    auto same = [&](int x, int y) { return SameResting(g, x, y, type, kind); };
-    // A run of three needs two equal pieces on one side or one on each; the far cell is read only when the
-    // near one matches.
-    const bool left = same(r - 1, c), right = same(r + 1, c);
-    if (left && (right || same(r - 2, c))) return true;
-    if (right && same(r + 2, c)) return true;
-    const bool down = same(r, c - 1), up = same(r, c + 1);
-    if (down && (up || same(r, c - 2))) return true;
-    if (up && same(r, c + 2)) return true;
-    // The squares of FindSquare, each needing two of the four neighbours already found.
-    return (left && down && same(r - 1, c - 1)) || (right && down && same(r + 1, c - 1)) ||
-           (left && up && same(r - 1, c + 1)) || (right && up && same(r + 1, c + 1));
+    return ShapeAround(r, c, [&](int x, int y) { return SameResting(g, x, y, type, kind); });
 }
 
 bool GameMatch::MatchSquare(int r, int c, bool flag) {
@@ -234,6 +241,37 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     else if (b->m_kind == 1) state = GC::__Create_Qiu_Clear_;
     g.Status_Arr[r][c] = state;
     return true;
+}
+
+GameMatch::SwapTrials::SwapTrials(const GameControl& control) : g_(control) {
+    for (auto& column : codes_) column.fill(-1);
+    for (int r = 0; r < g_.Row_InMap; ++r)
+        for (int c = 0; c < g_.Col_InMap; ++c) At(r, c) = CodeOf(g_.Box_Arr[r][c], r, c);
+}
+
+int8_t GameMatch::SwapTrials::CodeOf(const BaseBox* b, int r, int c) const {
+    if (!b || !MatchableKind(b->m_type, b->m_kind) || !RestingAs(g_, b, r, c, b->m_type, b->m_kind)) return -1;
+    return static_cast<int8_t>(b->m_type * 2 + b->m_kind);
+}
+
+bool GameMatch::SwapTrials::Item(int r, int c, const BaseBox* b) const {
+    if (!b || g_.PaoPao_Arr[r][c] || g_.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1) return false;
+    if (!MatchableKind(b->m_type, b->m_kind)) return false;  // CheckSame refuses every neighbour then
+    const int want = b->m_type * 2 + b->m_kind;
+    return ShapeAround(r, c, [&](int x, int y) { return At(x, y) == want; });
+}
+
+bool GameMatch::SwapTrials::MakesShape(int r1, int c1, int r2, int c2) {
+    if (!g_.InBoard(r1, c1) || !g_.InBoard(r2, c2)) return false;
+    BaseBox* const into1 = g_.Box_Arr[r2][c2];
+    BaseBox* const into2 = g_.Box_Arr[r1][c1];
+    const int8_t kept1 = At(r1, c1), kept2 = At(r2, c2);
+    At(r1, c1) = CodeOf(into1, r1, c1);
+    At(r2, c2) = CodeOf(into2, r2, c2);
+    const bool made = Item(r1, c1, into1) || Item(r2, c2, into2);
+    At(r1, c1) = kept1;
+    At(r2, c2) = kept2;
+    return made;
 }
 
 bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {

@@ -6,6 +6,11 @@
 // Two detectors place the special differently: the swap detector (MatchItem) puts it on the swapped cell, the
 // cascade detector (MatchAll) scans the whole board after a refill and puts it at a fixed place in the line.
 // One per board, owned by GameControl; it keeps no board state of its own.
+#include <array>
+#include <cstdint>
+
+#include "board/BoardTypes.h"
+
 class GameControl;
 class BaseBox;
 
@@ -79,6 +84,30 @@ public:
 
     // Special kind that a seed state forms (No_Clear for states that form none); as int to keep the header light.
     static int SpecialForSeed(int state);
+
+    // Trial swaps of the move search, judged on a copy of what CheckSame sees instead of by moving pieces: every
+    // cell's code is type * 2 + kind of a piece CheckSame would call equal, else -1. Valid while the board
+    // stays as it was when the trials were made.
+    class SwapTrials {
+      public:
+        // Takes the codes of the board as it is now.
+        explicit SwapTrials(const GameControl& control);
+        // MatchItem(r1, c1, false) || MatchItem(r2, c2, false) once the pieces of the two board cells are
+        // exchanged, as ChangeBoxWithBox would exchange them.
+        bool MakesShape(int r1, int c1, int r2, int c2);
+
+      private:
+        // The code of piece b lying in cell (r, c).
+        int8_t CodeOf(const BaseBox* b, int r, int c) const;
+        // MatchItem's answer for piece b lying in cell (r, c) of the coded board.
+        bool Item(int r, int c, const BaseBox* b) const;
+        int8_t& At(int r, int c) { return codes_[r + 2][c + 2]; }
+        int8_t At(int r, int c) const { return codes_[r + 2][c + 2]; }
+
+        const GameControl& g_;
+        // The codes at [r + 2][c + 2]: a border two cells wide, as far as a run looks, that never matches.
+        std::array<std::array<int8_t, kMapCapacity + 4>, kMapCapacity + 4> codes_;
+    };
 
 private:
     // Sets state 3 on (r, c) only if it is 1 now.

@@ -354,6 +354,7 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
     std::vector<SimMove> out;
     const GameFinish& finish = *gc.gameFinish;
     GameMatch& match = *gc.gameMatch;
+    GameMatch::SwapTrials trials(gc);
     auto guided = [&](int r, int c) { return !gc.GuideSwitch || gc.Guide_Arr[r][c]; };
     static constexpr Direction kDirs[4] = {Direction::Right, Direction::Up, Direction::Left, Direction::Down};
     for (int c = 0; c < gc.Col_InMap; ++c)
@@ -374,10 +375,19 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
                 const int r2 = static_cast<int>(t.x), c2 = static_cast<int>(t.y);
                 if (!guided(r2, c2)) continue;
                 BaseBox* box2 = gc.Box_Arr[r2][c2];
-                gc.ChangeBoxWithBox(box1, r2, c2);
-                const bool valid = match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) ||
-                                   match.MatchItem(r2, c2, false);
-                gc.ChangeBoxWithBox(box1, r, c);
+                bool valid;
+                const bool special = box1->m_specialType != SpecialType::No_Clear ||
+                                     (box2 && box2->m_specialType != SpecialType::No_Clear);
+                if (!special && box1->m_row == r && box1->m_col == c) {
+                    // Without a special MatchSpical is false, and the exchange would only swap the contents of
+                    // the two cells: judged on the codes, no piece moves.
+                    valid = trials.MakesShape(r, c, r2, c2);
+                } else {
+                    gc.ChangeBoxWithBox(box1, r2, c2);
+                    valid = match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) ||
+                            match.MatchItem(r2, c2, false);
+                    gc.ChangeBoxWithBox(box1, r, c);
+                }
                 if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
             }
         }
