@@ -243,32 +243,37 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     return true;
 }
 
-GameMatch::SwapTrials::SwapTrials(const GameControl& control) : g_(control) {
+GameMatch::CodedBoard::CodedBoard(const GameControl& control) : g_(control) {
     for (auto& column : codes_) column.fill(-1);
     for (int r = 0; r < g_.Row_InMap; ++r)
         for (int c = 0; c < g_.Col_InMap; ++c) At(r, c) = CodeOf(g_.Box_Arr[r][c], r, c);
 }
 
-int8_t GameMatch::SwapTrials::CodeOf(const BaseBox* b, int r, int c) const {
+int8_t GameMatch::CodedBoard::CodeOf(const BaseBox* b, int r, int c) const {
     if (!b || !MatchableKind(b->m_type, b->m_kind) || !RestingAs(g_, b, r, c, b->m_type, b->m_kind)) return -1;
     return static_cast<int8_t>(b->m_type * 2 + b->m_kind);
 }
 
-bool GameMatch::SwapTrials::Item(int r, int c, const BaseBox* b) const {
-    if (!b || g_.PaoPao_Arr[r][c] || g_.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1) return false;
+bool GameMatch::CodedBoard::Item(int r, int c, const BaseBox* b, bool swapped) const {
+    if (!b) return false;
+    if (swapped && (g_.PaoPao_Arr[r][c] || g_.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1)) return false;
     if (!MatchableKind(b->m_type, b->m_kind)) return false;  // CheckSame refuses every neighbour then
     const int want = b->m_type * 2 + b->m_kind;
     return ShapeAround(r, c, [&](int x, int y) { return At(x, y) == want; });
 }
 
-bool GameMatch::SwapTrials::MakesShape(int r1, int c1, int r2, int c2) {
+bool GameMatch::CodedBoard::FormsShape(int r, int c) const {
+    return g_.InBoard(r, c) && Item(r, c, g_.Box_Arr[r][c], false);
+}
+
+bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2) {
     if (!g_.InBoard(r1, c1) || !g_.InBoard(r2, c2)) return false;
     BaseBox* const into1 = g_.Box_Arr[r2][c2];
     BaseBox* const into2 = g_.Box_Arr[r1][c1];
     const int8_t kept1 = At(r1, c1), kept2 = At(r2, c2);
     At(r1, c1) = CodeOf(into1, r1, c1);
     At(r2, c2) = CodeOf(into2, r2, c2);
-    const bool made = Item(r1, c1, into1) || Item(r2, c2, into2);
+    const bool made = Item(r1, c1, into1, true) || Item(r2, c2, into2, true);
     At(r1, c1) = kept1;
     At(r2, c2) = kept2;
     return made;
@@ -304,21 +309,33 @@ bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
 
 bool GameMatch::MatchAll(bool flag) {
     GameControl& g = *gameControl;
+    // Marking changes only cell states and grass, never what CheckSame sees, so one coding serves the scan.
+    const CodedBoard codes(g);
     for (int r = 0; r < g.Row_InMap; ++r)
-        for (int c = 0; c < g.Col_InMap; ++c)
-            if (g.Box_Arr[r][c] && MatchAuto(r, c, flag) && !flag) return true;
+        for (int c = 0; c < g.Col_InMap; ++c) {
+            if (!g.Box_Arr[r][c] || !CanStartCascade(r, c) || !codes.FormsShape(r, c)) continue;
+            if (!flag) return true;
+            MarkCascade(r, c);
+        }
     return false;
 }
 
 bool GameMatch::MatchAuto(int r, int c, bool flag) {
-    GameControl& g = *gameControl;
+    // The scan asks this of every cell after every refill; only a cell that matches needs its runs counted.
+    if (!CanStartCascade(r, c) || !FormsShape(r, c)) return false;
+    if (flag) MarkCascade(r, c);
+    return true;
+}
+
+bool GameMatch::CanStartCascade(int r, int c) const {
+    const GameControl& g = *gameControl;
     if (!g.InBoard(r, c)) return false;
     const BaseBox* b = g.Box_Arr[r][c];
-    if (!b || g.PaoPao_Arr[r][c] || b->m_bContract || b->rubberLv > 0 || b->m_kind > 1 || b->m_type > 7)
-        return false;
-    // The scan asks this of every cell after every refill; only a cell that matches needs its runs counted.
-    if (!FormsShape(r, c)) return false;
-    if (!flag) return true;
+    return b && !g.PaoPao_Arr[r][c] && !b->m_bContract && b->rubberLv <= 0 && b->m_kind <= 1 && b->m_type <= 7;
+}
+
+void GameMatch::MarkCascade(int r, int c) {
+    const BaseBox* b = gameControl->Box_Arr[r][c];
     int h = MatchX(r, c, false);
     int v = MatchY(r, c, false);
     bool s = MatchSquare(r, c, false);
@@ -337,7 +354,6 @@ bool GameMatch::MatchAuto(int r, int c, bool flag) {
     else if (balloon && h == 3) eff = Eff::QiuRow;
     else if (balloon && v == 3) eff = Eff::QiuCol;
     BuildEff(r, c, eff);
-    return true;
 }
 
 void GameMatch::BuildEff(int r, int c, Eff eff) {

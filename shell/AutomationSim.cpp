@@ -354,7 +354,7 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
     std::vector<SimMove> out;
     const GameFinish& finish = *gc.gameFinish;
     GameMatch& match = *gc.gameMatch;
-    GameMatch::SwapTrials trials(gc);
+    GameMatch::CodedBoard trials(gc);
     auto guided = [&](int r, int c) { return !gc.GuideSwitch || gc.Guide_Arr[r][c]; };
     static constexpr Direction kDirs[4] = {Direction::Right, Direction::Up, Direction::Left, Direction::Down};
     for (int c = 0; c < gc.Col_InMap; ++c)
@@ -381,7 +381,7 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
                 if (!special && box1->m_row == r && box1->m_col == c) {
                     // Without a special MatchSpical is false, and the exchange would only swap the contents of
                     // the two cells: judged on the codes, no piece moves.
-                    valid = trials.MakesShape(r, c, r2, c2);
+                    valid = trials.SwapMakesShape(r, c, r2, c2);
                 } else {
                     gc.ChangeBoxWithBox(box1, r2, c2);
                     valid = match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) ||

@@ -209,7 +209,7 @@ TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
 
 // The move search judges a swap on codes instead of exchanging the pieces; it must answer as MatchItem does on
 // both cells after a real exchange, cells already cleared this pass included.
-TEST(SwapTrials, AnswerAsMatchItemAfterARealExchange) {
+TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
     std::mt19937 rng(11);
     for (int round = 0; round < 60; ++round) {
         const Pic pic = RandomCrowdedBoard(rng);
@@ -221,7 +221,7 @@ TEST(SwapTrials, AnswerAsMatchItemAfterARealExchange) {
         for (int r = 0; r < 6; ++r)
             for (int c = 0; c < 6; ++c)
                 if (rng() % 10 == 0) b.State(r, c) = GameControl::_Prepare_To_Clear_;
-        GameMatch::SwapTrials trials(g);
+        GameMatch::CodedBoard trials(g);
         int made = 0;
         for (int r = 0; r < 6; ++r)
             for (int c = 0; c < 6; ++c) {
@@ -232,7 +232,8 @@ TEST(SwapTrials, AnswerAsMatchItemAfterARealExchange) {
                     g.ChangeBoxWithBox(box, r2, c2);
                     const bool real = g.gameMatch->MatchItem(r, c, false) || g.gameMatch->MatchItem(r2, c2, false);
                     g.ChangeBoxWithBox(box, r, c);
-                    EXPECT_EQ(trials.MakesShape(r, c, r2, c2), real) << r << " " << c << " with " << r2 << " " << c2;
+                    EXPECT_EQ(trials.SwapMakesShape(r, c, r2, c2), real)
+                        << r << " " << c << " with " << r2 << " " << c2;
                     made += real;
                 }
             }
