@@ -35,17 +35,78 @@ void GameDown::ResetColCount() {
 
 void GameDown::FindNeedFill() {
     GameControl* gc = gameControl;
+    TakeCellPicture();
     for (int pass = 0; pass < kMaxFillPasses; ++pass) {
         bool moved = false;
         for (int c = gc->Col_InMap - 1; c >= 0; --c) {
+            if (m_rowToVisit[c] == 0) continue;
             for (int i = 0; i < gc->Row_InMap; ++i) {
                 const int r = m_fillDir == 1 ? gc->Row_InMap - 1 - i : i;
-                if (IsFillCell(r, c) && Fill(r, c)) moved = true;
+                if (!m_cells[r][c].fill || m_still[r + 1][c + 1]) continue;
+                if (Fill(r, c))
+                    moved = true;
+                else if (gc->Tp_Up_Arr[r][c] <= 0) {  // a portal entrance looks at its exit, anywhere
+                    m_still[r + 1][c + 1] = true;
+                    --m_rowToVisit[c];
+                }
             }
         }
         if (!moved) return;
     }
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
+}
+
+void GameDown::TakeCellPicture() {
+    const GameControl* gc = gameControl;
+    for (int r = 0; r < gc->Row_InMap; ++r) {
+        for (int c = 0; c < gc->Col_InMap; ++c) {
+            FillCell& cell = m_cells[r][c];
+            cell.open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
+            cell.fill = cell.open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
+            cell.obstacle = !cell.fill;  // inside the board CheckIsObstacle is exactly the other cells
+            const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
+            cell.below = hole ? m_cells[r][c - 1].below : c - 1;
+        }
+        // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
+        bool closedAbove = false;
+        for (int c = gc->Col_InMap - 1; c >= 0; --c) {
+            const int code = gc->ChessBoard_Arr[r][c];
+            if (code == GameControl::__Can_Create_)
+                closedAbove = false;
+            else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
+                     gc->PaoPao_Arr[r][c])
+                closedAbove = true;
+            m_cells[r][c].closed = closedAbove;
+        }
+    }
+    for (auto& column : m_still) column.fill(false);
+    m_rowToVisit.fill(0);
+    for (int r = 0; r < gc->Row_InMap; ++r)
+        for (int c = 0; c < gc->Col_InMap; ++c) m_rowToVisit[c] += m_cells[r][c].fill;
+}
+
+void GameDown::NoteChange(int r, int c) {
+    // Fill reads its own cell, the cell it would fall to (the first one under it that is not a hole) and the
+    // cells beside those two rows.
+    auto unsettle = [this](int x, int y) {
+        bool& still = m_still[x + 1][y + 1];
+        if (!still) return;  // only refill cells of the board are ever still
+        still = false;
+        ++m_rowToVisit[y];
+    };
+    unsettle(r, c);
+    for (int y = c + 1; y < gameControl->Col_InMap; ++y) {
+        unsettle(r, y);
+        if (gameControl->ChessBoard_Arr[r][y] != GameControl::__Can_Fill_) break;
+    }
+    for (int side = r - 1; side <= r + 1; side += 2) {
+        unsettle(side, c);
+        unsettle(side, c + 1);
+    }
+}
+
+bool GameDown::IsEmptyFillable(int r, int c) const {
+    return m_cells[r][c].open && !gameControl->Box_Arr[r][c];
 }
 
 bool GameDown::Fill(int r, int c) {
@@ -68,20 +129,19 @@ bool GameDown::IsExistDown(int r, int c) {
 
 bool GameDown::FillDown(int r, int c) {
     GameControl* gc = gameControl;
-    int k = c - 1;
-    while (k >= 0 && gc->ChessBoard_Arr[r][k] == GameControl::__Can_Fill_) --k;
+    const int k = m_cells[r][c].below;
     if (k < 0) return false;  // only holes below: nothing to land on
-    if (CheckIsNoBox(r, k)) {
+    if (IsEmptyFillable(r, k)) {
         Replare(r, k, r, c);
         return true;
     }
     if (k != c - 1) return false;
     // Slides go only past things that cannot fall themselves, and only into columns nothing above can fill.
-    for (const int side : {r - 1, r + 1}) {
+    for (int side = r - 1; side <= r + 1; side += 2) {
         if (side < 0 || side >= gc->Row_InMap) continue;
-        if (!CheckColBoard(side, c)) continue;
-        if (!CheckIsNoBox(side, c) && !CheckIsObstacle(side, c)) continue;
-        if (!CheckIsNoBox(side, c - 1)) continue;
+        if (!IsEmptyFillable(side, c - 1)) continue;
+        if (!IsEmptyFillable(side, c) && !m_cells[side][c].obstacle) continue;
+        if (!m_cells[side][c].closed) continue;
         Replare(side, c - 1, r, c);
         return true;
     }
@@ -109,6 +169,8 @@ void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
     box->m_col = oldc;
     box->m_aim = false;
     gc->Box_Arr[newr][newc] = nullptr;
+    NoteChange(oldr, oldc);
+    NoteChange(newr, newc);
     box->arrayOfPoint.emplace_back(static_cast<float>(oldr - newr), static_cast<float>(oldc - newc));
 }
 
@@ -132,6 +194,7 @@ void GameDown::AddNewBox(int r, int c) {
         box->InitRandom(r, c);
     }
     gc->Box_Arr[r][c] = box;
+    NoteChange(r, c);
 
     // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
     // file.

@@ -2,7 +2,11 @@
 // Gravity, portals and refill. A refill first settles the whole grid (falls through holes, diagonal slides
 // into closed columns, portal jumps and new pieces from the top and from spawners), then plays every piece's
 // path at once and hands over to the turn cycle when the slowest has landed. One per board, owned by
-// GameControl; it keeps only the counters of the current refill.
+// GameControl; it keeps only the counters and the cell picture of the current refill.
+#include <array>
+
+#include "board/BoardTypes.h"
+
 class GameControl;
 
 class GameDown {
@@ -19,15 +23,8 @@ class GameDown {
     void ResetColCount();
     // Settles the grid: repeated passes from the top row down until a pass moves nothing.
     void FindNeedFill();
-    // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
-    // moved.
-    bool Fill(int r, int c);
     // Spawns a new piece into an empty entry cell; true if the cell now holds a piece.
     bool IsExistDown(int r, int c);
-    // Straight fall through holes, or a diagonal slide into a closed column; true if the piece moved.
-    bool FillDown(int r, int c);
-    // The piece on an entrance portal moves to its exit if that is free; true if it moved.
-    bool FillTpHole(int r, int c);
     // Moves the piece at (newr, newc) to (oldr, oldc) on the grid and appends the step to its path.
     void Replare(int oldr, int oldc, int newr, int newc);
     // Creates a new piece in the empty cell (r, c), entering from the cell above after this column's earlier
@@ -46,4 +43,34 @@ class GameDown {
     bool CheckColBoard(int r, int c) const;
     // A playable cell without cage, blocker or bubble blocker: the refill handles its piece.
     bool IsFillCell(int r, int c) const;
+
+  private:
+    // What the settling passes know of a cell. Only pieces move while the grid settles; board codes and
+    // blockers stay put, so their tests are answered once per refill instead of on every pass.
+    struct FillCell {
+        bool fill = false;      // IsFillCell
+        bool open = false;      // playable and blocker-free: CheckIsNoBox once it holds no piece
+        bool obstacle = false;  // CheckIsObstacle
+        bool closed = false;    // CheckColBoard
+        int below = -1;         // first row under this one that is not a hole; -1 when only holes
+    };
+    Layer<FillCell> m_cells{};  // taken by FindNeedFill for the board as it is when the refill starts
+    // Cells whose piece stayed put at their last visit, at [r + 1][c + 1] (a border that is never read). Such a
+    // cell stays put until one of the cells its fall looks at changes, so the passes skip it until then.
+    std::array<std::array<bool, kMapCapacity + 2>, kMapCapacity + 2> m_still{};
+    std::array<int, kMapCapacity> m_rowToVisit{};  // refill cells of row c that are not still
+
+    // Fills m_cells from the board's codes and blockers; no cell is still yet.
+    void TakeCellPicture();
+    // A piece left or entered cell (r, c): every cell whose fall looks at it must be visited again.
+    void NoteChange(int r, int c);
+    // Whether the cell on the board holds no piece and could take one (CheckIsNoBox from m_cells).
+    bool IsEmptyFillable(int r, int c) const;
+    // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
+    // moved. Reads m_cells.
+    bool Fill(int r, int c);
+    // Straight fall through holes, or a diagonal slide into a closed column; true if the piece moved.
+    bool FillDown(int r, int c);
+    // The piece on an entrance portal moves to its exit if that is free; true if it moved.
+    bool FillTpHole(int r, int c);
 };

@@ -20,19 +20,43 @@ constexpr int kClear = GC::_Prepare_To_Clear_;
 // Target code a bubble coat counts when its piece is cleared, and the one a balloon counts.
 constexpr int kTargetBubble = 18;
 constexpr int kTargetBalloon = 11;
+
+// Whether a type and kind can match at all (colours 0..7, plain or balloon).
+bool MatchableKind(int type, int kind) { return type >= 0 && type <= 7 && (kind == 0 || kind == 1); }
+
+// Whether piece b, lying in cell (r, c) of the board, is a resting, rubber-free, uncovered piece of this type and
+// kind. Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
+inline bool RestingAs(const GameControl& g, const BaseBox* b, int r, int c, int type, int kind) {
+    return b && b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+}
+
+// CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.
+inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) {
+    return g.InBoard(r, c) && RestingAs(g, g.Box_Arr[r][c], r, c, type, kind);
+}
+
+// Whether the piece at (r, c) makes a run of three either way or a square, `same(x, y)` telling whether cell
+// (x, y) holds a piece equal to it. A run needs two equal pieces on one side or one on each, so the far cell
+// is read only when the near one matches; each square needs two of the four neighbours already found.
+template <class Same>
+bool ShapeAround(int r, int c, Same same) {
+    const bool left = same(r - 1, c), right = same(r + 1, c);
+    if (left && (right || same(r - 2, c))) return true;
+    if (right && same(r + 2, c)) return true;
+    const bool down = same(r, c - 1), up = same(r, c + 1);
+    if (down && (up || same(r, c - 2))) return true;
+    if (up && same(r, c + 2)) return true;
+    // The squares in the order of FindSquare.
+    return (left && down && same(r - 1, c - 1)) || (right && down && same(r + 1, c - 1)) ||
+           (left && up && same(r - 1, c + 1)) || (right && up && same(r + 1, c + 1));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Matching pieces
 
 bool GameMatch::CheckSame(int r, int c, int type, int kind) const {
-    const GameControl& g = *gameControl;
-    if (!g.InBoard(r, c)) return false;
-    if (type < 0 || type > 7 || (kind != 0 && kind != 1)) return false;
-    const BaseBox* b = g.Box_Arr[r][c];
-    if (!b) return false;
-    // Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
-    return b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+    return MatchableKind(type, kind) && SameResting(*gameControl, r, c, type, kind);
 }
 
 bool GameMatch::CheckAvail(int r, int c) const {
@@ -72,14 +96,17 @@ int GameMatch::MatchX(int r, int c, bool flag) {
     if (!g.InBoard(r, c)) return 0;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    const int type = b->m_type, kind = b->m_kind;
+    const bool matchable = MatchableKind(type, kind);
+    auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
     int count = 1;
     bool grass = flag && g.GrassBg_Arr[r][c];
-    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i) {
+    for (int i = r - 1; same(i, c); --i) {
         ++count;
         if (flag) Mark(i, c);
         grass = grass || g.GrassBg_Arr[i][c];
     }
-    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i) {
+    for (int i = r + 1; same(i, c); ++i) {
         ++count;
         if (flag) Mark(i, c);
         grass = grass || g.GrassBg_Arr[i][c];
@@ -93,14 +120,17 @@ int GameMatch::MatchY(int r, int c, bool flag) {
     if (!g.InBoard(r, c)) return 0;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    const int type = b->m_type, kind = b->m_kind;
+    const bool matchable = MatchableKind(type, kind);
+    auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
     int count = 1;
     bool grass = flag && g.GrassBg_Arr[r][c];
-    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i) {
+    for (int i = c - 1; same(r, i); --i) {
         ++count;
         if (flag) Mark(r, i);
         grass = grass || g.GrassBg_Arr[r][i];
     }
-    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i) {
+    for (int i = c + 1; same(r, i); ++i) {
         ++count;
         if (flag) Mark(r, i);
         grass = grass || g.GrassBg_Arr[r][i];
@@ -141,14 +171,26 @@ int GameMatch::FindSquare(int r, int c) const {
     if (!g.InBoard(r, c)) return -1;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return -1;
-    for (int k = 0; k < 4; ++k) {
-        int cells[3][2];
-        SquareCells(r, c, k, cells);
-        bool all = true;
-        for (auto& cell : cells) all = all && CheckSame(cell[0], cell[1], b->m_type, b->m_kind);
-        if (all) return k;
-    }
+    const int type = b->m_type, kind = b->m_kind;
+    if (!MatchableKind(type, kind)) return -1;  // CheckSame refuses every cell then
+    auto same = [&](int x, int y) { return SameResting(g, x, y, type, kind); };
+    // The squares of SquareCells share their side cells: each is read once, each corner only when needed.
+    const bool left = same(r - 1, c), right = same(r + 1, c), down = same(r, c - 1), up = same(r, c + 1);
+    if (left && down && same(r - 1, c - 1)) return 0;
+    if (right && down && same(r + 1, c - 1)) return 1;
+    if (left && up && same(r - 1, c + 1)) return 2;
+    if (right && up && same(r + 1, c + 1)) return 3;
     return -1;
+}
+
+bool GameMatch::FormsShape(int r, int c) const {
+    const GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return false;
+    const BaseBox* b = g.Box_Arr[r][c];
+    if (!b) return false;
+    const int type = b->m_type, kind = b->m_kind;
+    if (!MatchableKind(type, kind)) return false;  // CheckSame refuses every neighbour then
+    return ShapeAround(r, c, [&](int x, int y) { return SameResting(g, x, y, type, kind); });
 }
 
 bool GameMatch::MatchSquare(int r, int c, bool flag) {
@@ -178,11 +220,12 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     if (!g.InBoard(r, c)) return false;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || g.PaoPao_Arr[r][c] || g.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1) return false;
+    // The move search asks this of every trial swap; only a cell that matches needs its runs counted.
+    if (!FormsShape(r, c)) return false;
+    if (!flag) return true;
     int h = MatchX(r, c, false);
     int v = MatchY(r, c, false);
     bool s = MatchSquare(r, c, false);
-    bool match = h >= 3 || v >= 3 || s;
-    if (!flag || !match) return match;
 
     if (h >= 3) MatchX(r, c, true);
     if (v >= 3) MatchY(r, c, true);
@@ -200,13 +243,51 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     return true;
 }
 
+GameMatch::CodedBoard::CodedBoard(const GameControl& control) : g_(control) {
+    for (auto& column : codes_) column.fill(-1);
+    for (int r = 0; r < g_.Row_InMap; ++r)
+        for (int c = 0; c < g_.Col_InMap; ++c) At(r, c) = CodeOf(g_.Box_Arr[r][c], r, c);
+}
+
+int8_t GameMatch::CodedBoard::CodeOf(const BaseBox* b, int r, int c) const {
+    if (!b || !MatchableKind(b->m_type, b->m_kind) || !RestingAs(g_, b, r, c, b->m_type, b->m_kind)) return -1;
+    return static_cast<int8_t>(b->m_type * 2 + b->m_kind);
+}
+
+bool GameMatch::CodedBoard::Item(int r, int c, const BaseBox* b, bool swapped) const {
+    if (!b) return false;
+    if (swapped && (g_.PaoPao_Arr[r][c] || g_.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1)) return false;
+    if (!MatchableKind(b->m_type, b->m_kind)) return false;  // CheckSame refuses every neighbour then
+    const int want = b->m_type * 2 + b->m_kind;
+    return ShapeAround(r, c, [&](int x, int y) { return At(x, y) == want; });
+}
+
+bool GameMatch::CodedBoard::FormsShape(int r, int c) const {
+    return g_.InBoard(r, c) && Item(r, c, g_.Box_Arr[r][c], false);
+}
+
+bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2) {
+    if (!g_.InBoard(r1, c1) || !g_.InBoard(r2, c2)) return false;
+    BaseBox* const into1 = g_.Box_Arr[r2][c2];
+    BaseBox* const into2 = g_.Box_Arr[r1][c1];
+    const int8_t kept1 = At(r1, c1), kept2 = At(r2, c2);
+    At(r1, c1) = CodeOf(into1, r1, c1);
+    At(r2, c2) = CodeOf(into2, r2, c2);
+    const bool made = Item(r1, c1, into1, true) || Item(r2, c2, into2, true);
+    At(r1, c1) = kept1;
+    At(r2, c2) = kept2;
+    return made;
+}
+
 bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
     GameControl& g = *gameControl;
     if (!box1 || !box2) return false;
-    if (!g.InBoard(box1->m_row, box1->m_col) || !g.InBoard(box2->m_row, box2->m_col)) return false;
-    if (g.PaoPao_Arr[box1->m_row][box1->m_col] || g.PaoPao_Arr[box2->m_row][box2->m_col]) return false;
     bool special1 = box1->m_specialType != SpecialType::No_Clear;
     bool special2 = box2->m_specialType != SpecialType::No_Clear;
+    // Most swaps the move search tries hold no special: that settles it before the cells are looked at.
+    if (!special1 && !special2) return false;
+    if (!g.InBoard(box1->m_row, box1->m_col) || !g.InBoard(box2->m_row, box2->m_col)) return false;
+    if (g.PaoPao_Arr[box1->m_row][box1->m_col] || g.PaoPao_Arr[box2->m_row][box2->m_col]) return false;
     bool valid;
     // A colour clear needs something with a colour (or a balloon) to take its colour from.
     if (!special1) {
@@ -228,23 +309,36 @@ bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
 
 bool GameMatch::MatchAll(bool flag) {
     GameControl& g = *gameControl;
+    // Marking changes only cell states and grass, never what CheckSame sees, so one coding serves the scan.
+    const CodedBoard codes(g);
     for (int r = 0; r < g.Row_InMap; ++r)
-        for (int c = 0; c < g.Col_InMap; ++c)
-            if (g.Box_Arr[r][c] && MatchAuto(r, c, flag) && !flag) return true;
+        for (int c = 0; c < g.Col_InMap; ++c) {
+            if (!g.Box_Arr[r][c] || !CanStartCascade(r, c) || !codes.FormsShape(r, c)) continue;
+            if (!flag) return true;
+            MarkCascade(r, c);
+        }
     return false;
 }
 
 bool GameMatch::MatchAuto(int r, int c, bool flag) {
-    GameControl& g = *gameControl;
+    // The scan asks this of every cell after every refill; only a cell that matches needs its runs counted.
+    if (!CanStartCascade(r, c) || !FormsShape(r, c)) return false;
+    if (flag) MarkCascade(r, c);
+    return true;
+}
+
+bool GameMatch::CanStartCascade(int r, int c) const {
+    const GameControl& g = *gameControl;
     if (!g.InBoard(r, c)) return false;
     const BaseBox* b = g.Box_Arr[r][c];
-    if (!b || g.PaoPao_Arr[r][c] || b->m_bContract || b->rubberLv > 0 || b->m_kind > 1 || b->m_type > 7)
-        return false;
+    return b && !g.PaoPao_Arr[r][c] && !b->m_bContract && b->rubberLv <= 0 && b->m_kind <= 1 && b->m_type <= 7;
+}
+
+void GameMatch::MarkCascade(int r, int c) {
+    const BaseBox* b = gameControl->Box_Arr[r][c];
     int h = MatchX(r, c, false);
     int v = MatchY(r, c, false);
     bool s = MatchSquare(r, c, false);
-    if (h < 3 && v < 3 && !s) return false;
-    if (!flag) return true;
 
     if (h >= 3) MatchX(r, c, true);
     if (v >= 3) MatchY(r, c, true);
@@ -260,7 +354,6 @@ bool GameMatch::MatchAuto(int r, int c, bool flag) {
     else if (balloon && h == 3) eff = Eff::QiuRow;
     else if (balloon && v == 3) eff = Eff::QiuCol;
     BuildEff(r, c, eff);
-    return true;
 }
 
 void GameMatch::BuildEff(int r, int c, Eff eff) {

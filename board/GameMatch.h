@@ -6,6 +6,11 @@
 // Two detectors place the special differently: the swap detector (MatchItem) puts it on the swapped cell, the
 // cascade detector (MatchAll) scans the whole board after a refill and puts it at a fixed place in the line.
 // One per board, owned by GameControl; it keeps no board state of its own.
+#include <array>
+#include <cstdint>
+
+#include "board/BoardTypes.h"
+
 class GameControl;
 class BaseBox;
 
@@ -46,6 +51,11 @@ public:
     bool MatchAll(bool flag);
     // One cell of the cascade scan: whether it matches; with flag marks its lines and places the seed.
     bool MatchAuto(int r, int c, bool flag);
+    // Whether the piece at (r, c) may start a cascade line: not under a bubble blocker, not being gathered,
+    // free of rubber, plain or balloon, of a colour.
+    bool CanStartCascade(int r, int c) const;
+    // Marks the lines and square of a cell known to match and places its seed (MatchAuto's flag part).
+    void MarkCascade(int r, int c);
     // What the cascade scan makes of a matching cell, by the first rule that applies to its runs and square.
     enum class Eff { Clear, ColorRow, ColorCol, Cross, Row4, Col4, Square, QiuRow, QiuCol };
     // Places the seed chosen for the cell (unless its line already holds one).
@@ -80,6 +90,33 @@ public:
     // Special kind that a seed state forms (No_Clear for states that form none); as int to keep the header light.
     static int SpecialForSeed(int state);
 
+    // What CheckSame sees of the whole board, as a code per cell: type * 2 + kind of a piece CheckSame would
+    // call equal, else -1. The cascade scan and the move search's trial swaps read these codes instead of the
+    // pieces. Valid while no piece moves or changes and no bubble blocker comes or goes.
+    class CodedBoard {
+    public:
+        // Takes the codes of the board as it is now.
+        explicit CodedBoard(const GameControl& control);
+        // FormsShape of the coded board.
+        bool FormsShape(int r, int c) const;
+        // MatchItem(r1, c1, false) || MatchItem(r2, c2, false) once the pieces of the two board cells are
+        // exchanged, as ChangeBoxWithBox would exchange them; no piece moves.
+        bool SwapMakesShape(int r1, int c1, int r2, int c2);
+
+    private:
+        // The code of piece b lying in cell (r, c).
+        int8_t CodeOf(const BaseBox* b, int r, int c) const;
+        // Whether piece b lying in cell (r, c) of the coded board makes a shape; with `swapped`, MatchItem's
+        // own refusals (a covered cell, a cell already in play, a piece of no matching kind) apply too.
+        bool Item(int r, int c, const BaseBox* b, bool swapped) const;
+        int8_t& At(int r, int c) { return codes_[r + 2][c + 2]; }
+        int8_t At(int r, int c) const { return codes_[r + 2][c + 2]; }
+
+        const GameControl& g_;
+        // The codes at [r + 2][c + 2]: a border two cells wide, as far as a run looks, that never matches.
+        std::array<std::array<int8_t, kMapCapacity + 4>, kMapCapacity + 4> codes_;
+    };
+
 private:
     // Sets state 3 on (r, c) only if it is 1 now.
     void Mark(int r, int c);
@@ -89,4 +126,7 @@ private:
     static void SquareCells(int r, int c, int k, int out[3][2]);
     // The first square of (r, c) whose three other cells match the piece there; -1 when none.
     int FindSquare(int r, int c) const;
+    // Whether the piece at (r, c) makes a run of three either way or a square: the answer of MatchX, MatchY
+    // and MatchSquare without counting the runs, stopping at the first cell that settles it.
+    bool FormsShape(int r, int c) const;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,108 @@ TEST(MatchAll, SkipsPiecesThatCannotStartALine) {
     BoardFixture gathered({"111"});
     for (int r = 0; r < 3; ++r) gathered.At(r, 0)->m_bContract = true;
     EXPECT_FALSE(gathered.gc().gameMatch->MatchAll(false)) << "pieces being drawn into a seed";
+}
+
+// A crowded 6 x 6 board of few colours with balloons, stones and gaps among them.
+Pic RandomCrowdedBoard(std::mt19937& rng) {
+    const std::string pieces = "1112223q.s";
+    Pic pic(6, std::string(6, '.'));
+    for (auto& row : pic)
+        for (char& ch : row) ch = pieces[rng() % pieces.size()];
+    return pic;
+}
+
+// Some pieces of the board falling, some under rubber.
+void StirPieces(BoardFixture& b, std::mt19937& rng) {
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c)
+            if (BaseBox* x = b.At(r, c)) {
+                x->m_moving = rng() % 6 == 0;
+                x->rubberLv = rng() % 8 == 0 ? 1 : 0;
+            }
+}
+
+// The detectors answer "does this cell match" with early exits instead of counting its runs; on crowded boards,
+// with falling and rubber pieces among them, the answer must be the counted one.
+TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+        const Pic pic = RandomCrowdedBoard(rng);
+        SCOPED_TRACE(Join(pic));
+        BoardFixture b(pic);
+        ASSERT_TRUE(b.Built());
+        StirPieces(b, rng);
+        GameMatch& m = *b.gc().gameMatch;
+        bool anyCascade = false;
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) {
+                const BaseBox* x = b.At(r, c);
+                if (!x || x->m_kind > 1) continue;
+                const bool counted =
+                    m.MatchX(r, c, false) >= 3 || m.MatchY(r, c, false) >= 3 || m.MatchSquare(r, c, false);
+                EXPECT_EQ(m.MatchItem(r, c, false), counted) << "cell " << r << " " << c;
+                if (x->rubberLv <= 0) anyCascade = anyCascade || counted;
+            }
+        EXPECT_EQ(m.MatchAll(false), anyCascade);
+    }
+}
+
+// The move search judges a swap on codes instead of exchanging the pieces; it must answer as MatchItem does on
+// both cells after a real exchange, cells already cleared this pass included.
+TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 60; ++round) {
+        const Pic pic = RandomCrowdedBoard(rng);
+        SCOPED_TRACE(Join(pic));
+        BoardFixture b(pic);
+        ASSERT_TRUE(b.Built());
+        StirPieces(b, rng);
+        GameControl& g = b.gc();
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c)
+                if (rng() % 10 == 0) b.State(r, c) = GameControl::_Prepare_To_Clear_;
+        GameMatch::CodedBoard trials(g);
+        int made = 0;
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) {
+                BaseBox* box = b.At(r, c);
+                if (!box) continue;
+                for (const auto& [r2, c2] : {std::pair{r + 1, c}, std::pair{r, c + 1}}) {
+                    if (!g.InBoard(r2, c2)) continue;
+                    g.ChangeBoxWithBox(box, r2, c2);
+                    const bool real = g.gameMatch->MatchItem(r, c, false) || g.gameMatch->MatchItem(r2, c2, false);
+                    g.ChangeBoxWithBox(box, r, c);
+                    EXPECT_EQ(trials.SwapMakesShape(r, c, r2, c2), real)
+                        << r << " " << c << " with " << r2 << " " << c2;
+                    made += real;
+                }
+            }
+        EXPECT_EQ(Join(b.Pieces()), Join(pic)) << "the trials move no piece";
+        if (round == 0) {
+            EXPECT_GT(made, 0) << "the boards are crowded enough to make lines";
+        }
+    }
+}
+
+TEST(MatchSquare, TakesTheFirstSquareBelowLeftBelowRightAboveLeftAboveRight) {
+    struct Case {
+        const char* what;
+        Pic board;
+        Pic states;  // after MatchSquare(1, 1, true): the three other cells of the square taken
+    };
+    const std::vector<Case> cases = {
+        {"all four squares: below-left", {"111", "111", "111"}, {"111", "311", "331"}},
+        {"no below-left corner: below-right", {"111", "111", "211"}, {"111", "113", "133"}},
+        {"nothing below: above-left", {"111", "111", "222"}, {"331", "311", "111"}},
+        {"no above-left corner either: above-right", {"211", "111", "222"}, {"133", "113", "111"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BoardFixture b(k.board);
+        ASSERT_TRUE(b.Built());
+        EXPECT_TRUE(b.gc().gameMatch->MatchSquare(1, 1, true));
+        EXPECT_EQ(Join(b.States()), Join(k.states));
+    }
 }
 
 TEST(SpecialForSeed, FoursMakeTheCrossWiseClearer) {
