@@ -55,11 +55,16 @@ BaseBox::BaseBox() : engine::Node("BaseBox") {
     SetSize(kCell, kCell);
     m_texture = Add<engine::Picture>("texture");
     m_texture->SetSize(68, 68);
-    m_rubber = Add<engine::Picture>("rubber");
-    m_rubber->SetSize(kCell, kCell);
-    m_rubber->SetActive(false);
-    festivalObj = Add<engine::Picture>("festival", "m3game/box/festival");
-    festivalObj->SetActive(false);
+}
+
+engine::Picture* BaseBox::Rubber() {
+    if (!m_rubber) {
+        // Made with the first coat (most pieces never wear one), just over the piece's picture.
+        m_rubber = Add<engine::Picture>("rubber");
+        m_rubber->SetSize(kCell, kCell);
+        m_rubber->SetSiblingIndex(m_texture->SiblingIndex() + 1);
+    }
+    return m_rubber;
 }
 
 void BaseBox::ShowPicture(const std::string& key, bool nativeSize) {
@@ -216,27 +221,27 @@ void BaseBox::SetSpecial(SpecialType spType) {
 
 void BaseBox::SetIce(int lv) {
     if (lv <= 0) {
-        m_rubber->SetActive(false);
+        if (m_rubber) m_rubber->SetActive(false);
         return;
     }
     iceLv = lv;
-    m_rubber->SetKey("m3game/box/obj_ice_" + std::to_string(lv));
+    Rubber()->SetKey("m3game/box/obj_ice_" + std::to_string(lv));
     m_rubber->SetActive(true);
 }
 
 void BaseBox::SetRubber(int lv) {
     if (lv <= 0) {
-        m_rubber->SetActive(false);
+        if (m_rubber) m_rubber->SetActive(false);
         return;
     }
     rubberLv = lv;
-    m_rubber->SetKey("m3game/box/ICE" + std::to_string(lv));
+    Rubber()->SetKey("m3game/box/ICE" + std::to_string(lv));
     m_rubber->SetActive(true);
 }
 
 void BaseBox::SetBubble() {
     m_isBubble = true;
-    m_rubber->SetKey("m3game/box/bubble1");
+    Rubber()->SetKey("m3game/box/bubble1");
     m_rubber->SetActive(true);
 }
 
@@ -248,6 +253,11 @@ void BaseBox::ColorShare() {
 
 void BaseBox::SetFestivalImage(bool flag) {
     isFestival = flag;
+    if (flag && !festivalObj) {
+        // Made when first shown, over the picture and any coat.
+        festivalObj = Add<engine::Picture>("festival", "m3game/box/festival");
+        festivalObj->SetSiblingIndex((m_rubber ? m_rubber : m_texture)->SiblingIndex() + 1);
+    }
     if (festivalObj) festivalObj->SetActive(flag);
 }
 

@@ -20,8 +20,7 @@ class BaseBox : public engine::Node {
     // ---- fields ----
     std::array<std::string, 6> boxSps;     // picture keys of the six colours, index type - 1
     engine::Picture* m_texture = nullptr;  // the piece's picture
-    engine::Picture* m_rubber =
-        nullptr;               // the coat over the piece (ice, rubber or bubble), hidden without one
+    engine::Picture* m_rubber = nullptr;  // the coat over the piece (ice, rubber or bubble); none before the first
     int m_type = 0;            // 1..6 colour, 7 balloon, 8 no colour, -1 special; bomb colour; stone variant
     int m_row = 0;             // r of the cell the piece belongs to
     int m_col = 0;             // c of that cell
@@ -37,10 +36,13 @@ class BaseBox : public engine::Node {
     std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
     engine::TweenSequence m_moveTween;       // the running fall animation (an ended handle when none)
     bool m_canRecover = false;               // the type came from the colour bag and goes back when destroyed
-    engine::Picture* festivalObj = nullptr;  // festival badge
+    engine::Picture* festivalObj = nullptr;  // festival badge, made when first shown
     bool isFestival = false;                 // the festival badge is shown
     engine::Picture* numTxt = nullptr;       // number badge of a time bomb
     std::string m_animation;                 // named animation playing on the piece (idle loop or a one-shot)
+
+    // The coat picture, made on first use.
+    engine::Picture* Rubber();
 
     // ---- initialisers (each sets m_row, m_col where it takes them) ----
     // A piece drawn from the colour bag.

@@ -127,7 +127,7 @@ void GameControl::DoClear(bool flag) {
                 m_energy += 10;
                 if (box->m_isBubble) {
                     box->m_isBubble = false;
-                    box->m_rubber->SetActive(false);
+                    if (box->m_rubber) box->m_rubber->SetActive(false);
                     gameAction->PlaySound("m_bubble");
                     gameAction->CollectTarget(r, c, kTargetBubbleCoat);
                 }

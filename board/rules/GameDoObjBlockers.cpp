@@ -387,8 +387,8 @@ void GameDoObj::DoIceMachine() {
     // One piece per move whatever the number of machines; a piece near two machines is likelier.
     BaseBox* box = list[engine::Random::Global().Range(0, static_cast<int>(list.size()))];
     box->SetIce(1);
-    box->m_rubber->SetColor(engine::Color(1, 1, 1, 0));
-    engine::DOFade(box->m_rubber, 1.0f, 0.1);
+    box->Rubber()->SetColor(engine::Color(1, 1, 1, 0));
+    engine::DOFade(box->Rubber(), 1.0f, 0.1);
     gc->gameAction->IceMachineAction(box->m_row, box->m_col);
     gc->gameAction->PlaySound("m_ice_machine");
 }

@@ -63,6 +63,7 @@ TEST_F(Pieces, SpecialsShowTheirPictureAndIdleAnimation) {
         EXPECT_EQ(b->m_type, -1);
         EXPECT_EQ(b->m_animation, anim);
         EXPECT_FALSE(b->isFestival) << "the festival badge goes when a piece turns special";
+        ASSERT_NE(b->festivalObj, nullptr);
         EXPECT_FALSE(b->festivalObj->ActiveSelf());
     }
 }
@@ -125,8 +126,12 @@ TEST_F(Pieces, BlockerPiecesAndTheirLevelPictures) {
 TEST_F(Pieces, CoatsShowAndHide) {
     BaseBox* b = NewBox();
     b->InitType(0, 0, 2, 0);
-    EXPECT_FALSE(b->m_rubber->ActiveSelf());
+    EXPECT_EQ(b->m_rubber, nullptr) << "no coat picture before the first coat";
+    b->SetIce(0);
+    EXPECT_EQ(b->m_rubber, nullptr);
     b->SetIce(2);
+    ASSERT_NE(b->m_rubber, nullptr);
+    EXPECT_EQ(b->m_rubber->SiblingIndex(), b->m_texture->SiblingIndex() + 1) << "drawn over the piece";
     EXPECT_EQ(b->iceLv, 2);
     EXPECT_TRUE(b->m_rubber->ActiveSelf());
     EXPECT_EQ(b->m_rubber->Key(), "m3game/box/obj_ice_2");
