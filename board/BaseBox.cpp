@@ -349,15 +349,11 @@ float BaseBox::Move() {
         SetPosition(pos);
         SetGroupAlpha(1);
     }
-    // The arrival is kept on the scheduler itself: the refill waits exactly R seconds for it.
-    m_arriveTimer = engine::Scheduler::Current().After(
-        R,
-        [this] {
-            m_arriveTimer = 0;
-            // The landing sound "m_drop" plays here once the audio manager exists.
-            m_moving = false;
-        },
-        this);
+    // The arrival is a place on the scheduler, R seconds on: the refill waits exactly that long for it. (The
+    // landing sound "m_drop" will be a call of its own there once the audio manager exists.)
+    engine::Scheduler& clock = engine::Scheduler::Current();
+    m_fallClock = &clock;
+    m_arrival = clock.MarkAfter(R);
 
     arrayOfPoint.clear();
     return static_cast<float>(R);
@@ -367,8 +363,7 @@ void BaseBox::StopMove() {
     m_falling = false;
     m_moveTween.Kill();
     m_moveTween = {};
-    if (m_arriveTimer) engine::Scheduler::Current().Cancel(m_arriveTimer);
-    m_arriveTimer = 0;
+    m_arrival = {};
 }
 
 void BaseBox::OnDestroy() {

@@ -31,7 +31,7 @@ class BaseBox : public engine::Node {
     bool m_isBubble = false;   // wears a bubble coat
     bool m_bContract = false;  // being drawn into a forming special; no longer matches
     SpecialType m_specialType = SpecialType::No_Clear;  // special kind
-    bool m_moving = false;                              // in its fall animation; does not match meanwhile
+    bool m_moving = false;  // a fall was started and not stopped; IsMoving() tells whether it is on its way
     bool m_aim = false;                      // an effect is flying towards it; it does not fall meanwhile
     std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
     engine::TweenSequence m_moveTween;       // the running fall animation (an ended handle when none)
@@ -41,6 +41,9 @@ class BaseBox : public engine::Node {
     engine::Picture* numTxt = nullptr;       // number badge of a time bomb
     std::string m_animation;                 // named animation playing on the piece (idle loop or a one-shot)
 
+    // Whether the piece is in its fall (it does not match meanwhile): from Move() to its arrival, at the place
+    // among the calls due then that a timer set by Move() would take; a stopped fall never arrives.
+    bool IsMoving() const { return m_moving && !(m_fallClock && m_fallClock->Passed(m_arrival)); }
     // The coat picture, made on first use.
     engine::Picture* Rubber();
 
@@ -105,7 +108,8 @@ class BaseBox : public engine::Node {
 
   private:
     void ShowPicture(const std::string& key, bool nativeSize);
-    engine::TimerId m_arriveTimer = 0;  // the arrival of the running fall (ends m_moving)
+    engine::Scheduler::Mark m_arrival;            // where the running fall arrives (never, once stopped)
+    const engine::Scheduler* m_fallClock = nullptr;  // the scheduler the fall runs on
     engine::Vec2 m_landPos;             // where the running fall ends
     bool m_falling = false;             // a fall (or its landing bounce) is still playing
 };

@@ -27,7 +27,7 @@ bool MatchableKind(int type, int kind) { return type >= 0 && type <= 7 && (kind 
 // Whether piece b, lying in cell (r, c) of the board, is a resting, rubber-free, uncovered piece of this type and
 // kind. Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
 inline bool RestingAs(const GameControl& g, const BaseBox* b, int r, int c, int type, int kind) {
-    return b && b->m_type == type && b->m_kind == kind && !b->m_moving && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+    return b && b->m_type == type && b->m_kind == kind && !b->IsMoving() && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
 }
 
 // CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.

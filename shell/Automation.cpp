@@ -394,7 +394,7 @@ Json BoardState(const GameControl& gc) {
                     {"rubberLv", b.rubberLv},
                     {"m_isBubble", b.m_isBubble},
                     {"m_specialType", static_cast<int>(b.m_specialType)},
-                    {"m_moving", b.m_moving},
+                    {"m_moving", b.IsMoving()},
                     {"m_aim", b.m_aim}};
     });
     j["Obstacle_Arr"] = ObjectLayerJson(gc.Obstacle_Arr, w, h, [](const Obstacle& o) {

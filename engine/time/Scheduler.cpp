@@ -190,6 +190,11 @@ void Scheduler::RunOne(const Entry& e) {
     Timer* t = Get(e.id);
     if (!t || t->seq != e.seq) return;
     clock_.AdvanceTo(e.due);
+    // A call placed at an earlier order than one already run never takes the run back before a mark.
+    if (e.due > posDue_ || (e.due == posDue_ && e.seq > posSeq_)) {
+        posDue_ = e.due;
+        posSeq_ = e.seq;
+    }
     std::function<void()> fn;
     if (t->interval > 0) {
         fn = t->fn;  // keep the stored one for the next round
@@ -209,7 +214,15 @@ void Scheduler::RunUntil(Micros t) {
         queue_.pop();
         RunOne(e);
     }
+    AdvanceTo(t);
+}
+
+void Scheduler::AdvanceTo(Micros t) {
     clock_.AdvanceTo(t);
+    if (clock_.Now() > posDue_ || (clock_.Now() == posDue_ && nextSeq_ > posSeq_)) {
+        posDue_ = clock_.Now();
+        posSeq_ = nextSeq_;
+    }
 }
 
 bool Scheduler::Step() {
@@ -243,7 +256,7 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
             // Skip cancelled heap entries.
             while (!queue_.empty() && !Live(queue_.top())) queue_.pop();
             if (queue_.empty() || queue_.top().due > limit) {
-                clock_.AdvanceTo(limit);
+                AdvanceTo(limit);
                 return false;
             }
             Entry e = queue_.top();
@@ -265,6 +278,8 @@ void Scheduler::Reset() {
     liveCount_ = 0;
     liveOneShots_ = 0;
     clock_ = Clock();
+    posDue_ = 0;
+    posSeq_ = 0;
     tickRemainder_ = 0;
     timeScale_ = 1.0;
 }

@@ -2,8 +2,10 @@
 // Timed callbacks on virtual time: delayed calls, repeating calls and named delayed calls, each with an owner.
 // Callbacks due at the same time run in the order they were scheduled. A callback scheduled while another runs
 // waits for that one to finish; a cancel takes effect at once. Destroying an owner cancels its calls.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <queue>
 #include <string>
@@ -57,6 +59,18 @@ public:
     // Moves a pending one-shot call to `due` and the place `order` without scheduling it anew; false when it
     // already ran or was cancelled.
     bool Move(TimerId id, Micros due, uint64_t order);
+
+    // A place in the run of calls: a due time and an order among the calls due then. A state that merely ends
+    // at a time (a piece falls until it lands) keeps a mark where a call that ended it would stand, and costs
+    // the scheduler nothing.
+    struct Mark {
+        Micros due = std::numeric_limits<Micros>::max();  // the default mark is never passed
+        uint64_t seq = std::numeric_limits<uint64_t>::max();
+    };
+    // Where a call scheduled now to run after `seconds` would stand.
+    Mark MarkAfter(double seconds) { return Mark{clock_.Now() + std::max<Micros>(0, ToMicros(seconds)), nextSeq_++}; }
+    // Whether the run has gone past the mark: true from the moment such a call would have run.
+    bool Passed(const Mark& m) const { return m.due < posDue_ || (m.due == posDue_ && m.seq < posSeq_); }
 
     // Cancels one call; false when it already ran or was cancelled.
     bool Cancel(TimerId id);
@@ -124,6 +138,8 @@ private:
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
     void Forget(uint32_t slot);
     void RunOne(const Entry& e);
+    // Moves the clock to `t` once every call due by then has run: every mark up to that instant is passed.
+    void AdvanceTo(Micros t);
     // Whether a heap entry still stands for a pending call.
     bool Live(const Entry& e) const;
 
@@ -131,6 +147,10 @@ private:
     double timeScale_ = 1.0;
     double tickRemainder_ = 0;
     uint64_t nextSeq_ = 1;
+    // Where the run stands, for Passed: the call running (or last run), or the instant the clock was moved to
+    // with every call due by then run.
+    Micros posDue_ = 0;
+    uint64_t posSeq_ = 0;
     size_t liveCount_ = 0;
     size_t liveOneShots_ = 0;
     mutable std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;

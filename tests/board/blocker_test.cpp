@@ -651,7 +651,7 @@ void ExpectAtRest(const GameControl& g, int move) {
             EXPECT_EQ(g.FlySearch_Arr[r][c], 0) << r << "," << c;
             if (const BaseBox* box = g.Box_Arr[r][c]) {
                 EXPECT_FALSE(box->m_aim) << r << "," << c;
-                EXPECT_FALSE(box->m_moving) << r << "," << c;
+                EXPECT_FALSE(box->IsMoving()) << r << "," << c;
             }
             const Obstacle* obs = g.Obstacle_Arr[r][c];
             if (!obs) continue;

@@ -362,10 +362,10 @@ TEST(FillBox, EndsWhenTheSlowestFallHasLanded) {
     BaseBox* last = g.Box_Arr[0][2];
     EXPECT_TRUE(boardtest::RunChecked(g, 0.439));
     EXPECT_FALSE(g.fillDownEnd);
-    EXPECT_TRUE(last->m_moving);
+    EXPECT_TRUE(last->IsMoving());
     EXPECT_TRUE(boardtest::RunChecked(g, 0.001));
     EXPECT_TRUE(g.fillDownEnd);
-    EXPECT_FALSE(last->m_moving);
+    EXPECT_FALSE(last->IsMoving());
 }
 
 }  // namespace

@@ -207,13 +207,13 @@ TEST_F(Pieces, APieceMovesUntilItArrivesAndThenLandsOnItsCell) {
     b->SetGroupAlpha(0);
     b->arrayOfPoint = {engine::Vec2(0, -1), engine::Vec2(0, -1), engine::Vec2(0, -1)};
     const float r = b->Move();
-    EXPECT_TRUE(b->m_moving);
+    EXPECT_TRUE(b->IsMoving());
     engine::Scheduler::Current().RunFor(0.01);
     EXPECT_TRUE(b->ActiveSelf()) << "visible from its first step";
     engine::Scheduler::Current().RunFor(r - 0.011);
-    EXPECT_TRUE(b->m_moving);
+    EXPECT_TRUE(b->IsMoving());
     engine::Scheduler::Current().RunFor(0.002);
-    EXPECT_FALSE(b->m_moving);
+    EXPECT_FALSE(b->IsMoving());
     engine::Scheduler::Current().RunFor(0.5);  // past the landing bounce
     EXPECT_EQ(b->Position(), gc->GetPoint(4, 6).xy());
     EXPECT_FLOAT_EQ(b->GroupAlpha(), 1);
@@ -241,6 +241,6 @@ TEST_F(Pieces, StoppingAFallKeepsThePieceMarkedAsMoving) {
     b->Move();
     b->StopMove();
     engine::Scheduler::Current().RunFor(1);
-    EXPECT_TRUE(b->m_moving);
+    EXPECT_TRUE(b->IsMoving());
     EXPECT_EQ(b->Position(), engine::Vec2(0, 0));
 }

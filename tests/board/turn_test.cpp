@@ -498,7 +498,7 @@ TEST(TurnCycle, SoakOfRandomMovesKeepsTheBoardSound) {
             for (int r = 0; r < g.Row_InMap; ++r)
                 for (int c = 0; c < g.Col_InMap; ++c) {
                     if (BaseBox* p = g.Box_Arr[r][c]) {
-                        EXPECT_FALSE(p->m_moving) << r << "," << c;
+                        EXPECT_FALSE(p->IsMoving()) << r << "," << c;
                     }
                 }
             const Pic before = b.Pieces();

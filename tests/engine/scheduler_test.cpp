@@ -26,6 +26,40 @@ TEST(SchedulerTest, CallsDueTogetherRunInSchedulingOrder) {
     EXPECT_EQ(s.Now(), 100000);
 }
 
+TEST(SchedulerTest, AMarkIsPassedExactlyWhenACallScheduledInItsPlaceWouldRun) {
+    // Calls due at the mark's instant, scheduled just ahead of it and just behind it, see it not passed and
+    // passed: the mark stands exactly where a call scheduled in its place would.
+    Scheduler s;
+    std::vector<std::string> log;
+    Scheduler::Mark m;
+    auto probe = [&](const char* who) { log.push_back(std::string(who) + (s.Passed(m) ? " passed" : " not")); };
+    s.After(0.2, [&] { probe("just before"); });
+    m = s.MarkAfter(0.2);
+    s.After(0.2, [&] { probe("just after"); });
+    s.After(0.1, [&] { probe("early"); });
+    probe("now");
+    s.RunFor(0.3);
+    probe("later");
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"now not", "early not", "just before not", "just after passed", "later passed"}));
+
+    // Moving the clock past the mark with nothing due passes it too; a default mark is never passed.
+    Scheduler t;
+    const Scheduler::Mark quiet = t.MarkAfter(0.5);
+    t.RunFor(0.4);
+    EXPECT_FALSE(t.Passed(quiet));
+    t.RunFor(0.1);
+    EXPECT_TRUE(t.Passed(quiet));
+    const Scheduler::Mark zero = t.MarkAfter(0);  // a call scheduled now with no delay waits for the next run
+    EXPECT_FALSE(t.Passed(zero));
+    t.RunFor(0);
+    EXPECT_TRUE(t.Passed(zero));
+    t.RunFor(1000);
+    EXPECT_FALSE(t.Passed(Scheduler::Mark{}));
+    t.Reset();
+    EXPECT_FALSE(t.Passed(t.MarkAfter(0.1)));
+}
+
 TEST(SchedulerTest, CancelByIdOwnerAndFromInsideACall) {
     Scheduler s;
     int mine = 0, theirs = 0, late = 0;
