@@ -96,6 +96,28 @@ TEST(Sim, TweenValuesDoNotChangeThePlay) {
         }
 }
 
+TEST(Sim, SkippingWhatOnlyShowsDoesNotChangeThePlayOnAnyShippedLevel) {
+    // The simulator leaves out falls, pops, flights, effects and ground tiles; every blocker of the shipped
+    // levels must play the same without them, to the last piece, counter and microsecond.
+    for (int n : ShippedLevels()) {
+        std::string error;
+        std::optional<MapData> d = MapData::Load(n, &error);
+        ASSERT_TRUE(d) << error;
+        SimConfig fast;
+        fast.level = *d;
+        fast.maxMoves = 5;
+        fast.bot = n % 2 ? SimBot::Random : SimBot::Greedy;
+        SimConfig full = fast;
+        full.tweenValues = true;
+        const uint64_t seed = 500 + static_cast<uint64_t>(n);
+        const PlayResult a = PlayOnce(fast, seed), b = PlayOnce(full, seed);
+        SCOPED_TRACE("level " + std::to_string(n));
+        EXPECT_TRUE(a.problems.empty() && b.problems.empty());
+        EXPECT_EQ(a.movesMade, b.movesMade);
+        EXPECT_EQ(a.digest, b.digest);
+    }
+}
+
 TEST(Sim, PlaysEndWhenMovesRunOutOrTargetsAreMet) {
     const SimSummary s = RunPlays(Config(SimBot::Greedy, 8, 2));
     for (const PlayResult& p : s.plays) {
