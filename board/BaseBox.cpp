@@ -45,21 +45,25 @@ const char* SpecialIdle(SpecialType t) {
             return "";
     }
 }
+
+// Made once and shared: every piece of every refill reads the same six keys.
+const std::array<std::string, 6>& ColourKeys() {
+    static const std::array<std::string, 6> keys = {ColourKey(1), ColourKey(2), ColourKey(3),
+                                                    ColourKey(4), ColourKey(5), ColourKey(6)};
+    return keys;
+}
+// The festival badge's place among the piece's children: over the picture and its coat.
+constexpr int kFestivalIndex = 2;
 }  // namespace
 
-BaseBox::BaseBox() : engine::Node("BaseBox") {
-    // Made once: every piece of every refill starts from the same six keys.
-    static const std::array<std::string, 6> kColourKeys = {ColourKey(1), ColourKey(2), ColourKey(3),
-                                                          ColourKey(4), ColourKey(5), ColourKey(6)};
-    boxSps = kColourKeys;
+BaseBox::BaseBox() : engine::Node("BaseBox"), boxSps(ColourKeys()) {
     SetSize(kCell, kCell);
     m_texture = Add<engine::Picture>("texture");
     m_texture->SetSize(68, 68);
     m_rubber = Add<engine::Picture>("rubber");
     m_rubber->SetSize(kCell, kCell);
     m_rubber->SetActive(false);
-    festivalObj = Add<engine::Picture>("festival", "m3game/box/festival");
-    festivalObj->SetActive(false);
+    // The festival badge is made when first shown: most pieces never wear one, and every refill makes pieces.
 }
 
 void BaseBox::ShowPicture(const std::string& key, bool nativeSize) {
@@ -248,7 +252,12 @@ void BaseBox::ColorShare() {
 
 void BaseBox::SetFestivalImage(bool flag) {
     isFestival = flag;
-    if (festivalObj) festivalObj->SetActive(flag);
+    if (!festivalObj) {
+        if (!flag) return;
+        festivalObj = Add<engine::Picture>("festival", "m3game/box/festival");
+        festivalObj->SetSiblingIndex(kFestivalIndex);
+    }
+    festivalObj->SetActive(flag);
 }
 
 float BaseBox::Move() {

@@ -18,7 +18,7 @@ class BaseBox : public engine::Node {
     BaseBox();
 
     // ---- fields ----
-    std::array<std::string, 6> boxSps;     // picture keys of the six colours, index type - 1
+    const std::array<std::string, 6>& boxSps;  // picture keys of the six colours, index type - 1 (shared)
     engine::Picture* m_texture = nullptr;  // the piece's picture
     engine::Picture* m_rubber =
         nullptr;               // the coat over the piece (ice, rubber or bubble), hidden without one
@@ -37,7 +37,7 @@ class BaseBox : public engine::Node {
     std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
     engine::TweenSequence m_moveTween;       // the running fall animation (an ended handle when none)
     bool m_canRecover = false;               // the type came from the colour bag and goes back when destroyed
-    engine::Picture* festivalObj = nullptr;  // festival badge
+    engine::Picture* festivalObj = nullptr;  // festival badge, made the first time it is shown
     bool isFestival = false;                 // the festival badge is shown
     engine::Picture* numTxt = nullptr;       // number badge of a time bomb
     std::string m_animation;                 // named animation playing on the piece (idle loop or a one-shot)
