@@ -65,7 +65,7 @@ void GameControl::DoClear(bool flag) {
     // cleared.
     for (int r = 0; r < Row_InMap; ++r)
         for (int c = 0; c < Col_InMap; ++c) {
-            if (!Box_Arr[r][c] || Status_Arr[r][c] <= _Prepare_To_Clear_) continue;
+            if (Status_Arr[r][c] <= _Prepare_To_Clear_ || !Box_Arr[r][c]) continue;
             if (Status_Arr[r][c] == __Create_Fly_Clear) {
                 gameMatch->ContractS(r, c);
             } else {
