@@ -240,9 +240,18 @@ void GameControl::InitElementObs() {
     for (int c = 0; c < Col_InMap; ++c) {
         for (int r = 0; r < Row_InMap; ++r) {
             if (ElementType_Arr[r][c] != 0) continue;
-            InitElementSet();
-            int t = GetElementType();
-            while (t != -1 && MatchElement(r, c, t)) t = GetElementType();
+            // The first candidate is drawn from the bag itself, as GetElementType would draw it from a fresh copy:
+            // most cells take it, and only a refused one needs the working set without that colour.
+            int t = -1;
+            if (!m_showList.empty()) {
+                t = m_showList[engine::Random::Global().Range(0, static_cast<int>(m_showList.size()))];
+                if (MatchElement(r, c, t)) {
+                    InitElementSet();
+                    elementSet.erase(std::remove(elementSet.begin(), elementSet.end(), t), elementSet.end());
+                    t = GetElementType();
+                    while (t != -1 && MatchElement(r, c, t)) t = GetElementType();
+                }
+            }
             ElementType_Arr[r][c] = t;
             if (t != -1) {
                 auto it = std::find(m_showList.begin(), m_showList.end(), t);

@@ -6,6 +6,7 @@
 #include "board/GameGuide.h"
 #include "board/GameMatch.h"
 #include "board/rules/Cage.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameClear.h"
 #include "board/rules/GameDoObj.h"
@@ -69,7 +70,8 @@ void GameControl::SwapCenter(BaseBox* box1, int r2, int c2) {
     }
 
     ControlTouch = false;
-    box1->SetAsLastSibling();
+    // Draws the dragged piece over its partner; only the picture needs that order.
+    if (fx::Shown()) box1->SetAsLastSibling();
     BaseBox* box2 = Box_Arr[r2][c2];
     ChangeBoxWithBox(box1, r2, c2);
 

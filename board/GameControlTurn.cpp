@@ -65,7 +65,7 @@ void GameControl::DoClear(bool flag) {
     // cleared.
     for (int r = 0; r < Row_InMap; ++r)
         for (int c = 0; c < Col_InMap; ++c) {
-            if (!Box_Arr[r][c] || Status_Arr[r][c] <= _Prepare_To_Clear_) continue;
+            if (Status_Arr[r][c] <= _Prepare_To_Clear_ || !Box_Arr[r][c]) continue;
             if (Status_Arr[r][c] == __Create_Fly_Clear) {
                 gameMatch->ContractS(r, c);
             } else {
@@ -163,7 +163,9 @@ void GameControl::DoClear(bool flag) {
     // A refill that ended while this chain still ran left the move to it: it refills even if told not to.
     if (!flag && !m_restHeld) return;
     // AudioManger.PlayMatchSound(m_combo) plays "match" + the combo level for levels 1 to 8.
-    if (m_combo >= 1 && m_combo <= 8) gameAction->PlaySound("match" + std::to_string(m_combo));
+    static constexpr const char* kMatchSounds[] = {"match1", "match2", "match3", "match4",
+                                                   "match5", "match6", "match7", "match8"};
+    if (m_combo >= 1 && m_combo <= 8) gameAction->PlaySound(kMatchSounds[m_combo - 1]);
     // Named, so the end of a refill that finishes first knows a pass still has its refill to come.
     engine::Scheduler::Current().Invoke(
         this, kRefillAfterPass, settle,

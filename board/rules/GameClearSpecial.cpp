@@ -110,10 +110,11 @@ float GameClear::DoSpecial() {
     float w = -1;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {
+            // Only cells this pass clears can fire; most cells are not, so that is asked first.
+            if (gc->Status_Arr[r][c] < GC::_Prepare_To_Clear_) continue;
             BaseBox* box = gc->Box_Arr[r][c];
             // A special in a cage, ice or rubber stays put: the hit goes to what covers it.
             if (!box || gc->Cage_Arr[r][c] || box->iceLv > 0 || box->rubberLv > 0) continue;
-            if (gc->Status_Arr[r][c] < GC::_Prepare_To_Clear_) continue;
             const float m = std::max(w, 0.2f);
             switch (box->m_specialType) {
                 case SpecialType::Row_Clear:

@@ -152,6 +152,10 @@ void GameDoObj::DoIce() {
     GameControl* gc = gameControl;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {
+            // Ice melts and coats or piece-blockers take damage only where the pass clears or hits the cell.
+            if (gc->Status_Arr[r][c] < GameControl::_Prepare_To_Clear_ &&
+                gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_)
+                continue;
             BaseBox* box = gc->Box_Arr[r][c];
             if (!box) continue;
             if (box->iceLv > 0)

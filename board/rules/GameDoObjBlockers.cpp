@@ -311,8 +311,9 @@ bool GameDoObj::DoDuck() {
     bool any = false;
     for (int r = 0; r < gc->Row_InMap; ++r)
         for (int c = 0; c < gc->Col_InMap; ++c) {
+            if (gc->NutEnd_Arr[r][c] != 1) continue;  // most boards have no duck exit at all
             BaseBox* box = gc->Box_Arr[r][c];
-            if (!box || box->m_kind != kDuck || gc->NutEnd_Arr[r][c] != 1) continue;
+            if (!box || box->m_kind != kDuck) continue;
             gc->gameAction->PlaySound("m_duck");
             gc->gameAction->CollectTarget(r, c, kTargetDuck);
             gc->Box_Arr[r][c] = nullptr;
