@@ -68,7 +68,7 @@ BENCHMARK(BM_GreedyMovesOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Plays spread over `jobs` threads: moves per second of wall time, for the --jobs scaling.
 void BM_GreedyMovesJobs(benchmark::State& state) {
     const int jobs = static_cast<int>(state.range(0));
-    SimConfig c = Config(jobs * 8, jobs);
+    SimConfig c = Config(jobs * 40, jobs);
     int64_t moves = 0, problems = 0;
     for (auto _ : state) {
         const SimSummary s = RunPlays(c);
