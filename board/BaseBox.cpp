@@ -50,7 +50,7 @@ const char* SpecialIdle(SpecialType t) {
 BaseBox::BaseBox() : engine::Node("BaseBox") {
     // Made once: every piece of every refill starts from the same six keys.
     static const std::array<std::string, 6> kColourKeys = {ColourKey(1), ColourKey(2), ColourKey(3),
-                                                          ColourKey(4), ColourKey(5), ColourKey(6)};
+                                                           ColourKey(4), ColourKey(5), ColourKey(6)};
     boxSps = kColourKeys;
     SetSize(kCell, kCell);
     m_texture = Add<engine::Picture>("texture");
@@ -269,7 +269,7 @@ float BaseBox::Move() {
     if (wasFalling) SetPosition(m_landPos);
     m_moving = true;
 
-    // Where nothing is drawn (the simulator) the path is only timed: the piece's arrival is all the rules see.
+    // Where nothing is drawn (the simulator) the path is only timed: the arrival is all the rules see.
     const bool drawn = !engine::Tweens::CallbacksOnly();
     double D = 0, T = 0.1, s = 0.1, w = 0.12, R = 0;
     engine::Vec2 pos = Position();

@@ -20,7 +20,7 @@ class BaseBox : public engine::Node {
     // ---- fields ----
     std::array<std::string, 6> boxSps;     // picture keys of the six colours, index type - 1
     engine::Picture* m_texture = nullptr;  // the piece's picture
-    engine::Picture* m_rubber = nullptr;  // the coat over the piece (ice, rubber or bubble); none before the first
+    engine::Picture* m_rubber = nullptr;   // the coat (ice, rubber or bubble); made with the first one
     int m_type = 0;            // 1..6 colour, 7 balloon, 8 no colour, -1 special; bomb colour; stone variant
     int m_row = 0;             // r of the cell the piece belongs to
     int m_col = 0;             // c of that cell
@@ -41,8 +41,8 @@ class BaseBox : public engine::Node {
     engine::Picture* numTxt = nullptr;       // number badge of a time bomb
     std::string m_animation;                 // named animation playing on the piece (idle loop or a one-shot)
 
-    // Whether the piece is in its fall (it does not match meanwhile): from Move() to its arrival, at the place
-    // among the calls due then that a timer set by Move() would take; a stopped fall never arrives.
+    // Whether the piece is in its fall (it does not match meanwhile): from Move() to its arrival, at the
+    // place among the calls due then that a timer set by Move() would take; a stopped fall never arrives.
     bool IsMoving() const { return m_moving && !(m_fallClock && m_fallClock->Passed(m_arrival)); }
     // The coat picture, made on first use.
     engine::Picture* Rubber();
@@ -108,7 +108,7 @@ class BaseBox : public engine::Node {
 
   private:
     void ShowPicture(const std::string& key, bool nativeSize);
-    engine::Scheduler::Mark m_arrival;            // where the running fall arrives (never, once stopped)
+    engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
     const engine::Scheduler* m_fallClock = nullptr;  // the scheduler the fall runs on
     engine::Vec2 m_landPos;             // where the running fall ends
     bool m_falling = false;             // a fall (or its landing bounce) is still playing

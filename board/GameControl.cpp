@@ -240,8 +240,8 @@ void GameControl::InitElementObs() {
     for (int c = 0; c < Col_InMap; ++c) {
         for (int r = 0; r < Row_InMap; ++r) {
             if (ElementType_Arr[r][c] != 0) continue;
-            // The first candidate is drawn from the bag itself, as GetElementType would draw it from a fresh copy:
-            // most cells take it, and only a refused one needs the working set without that colour.
+            // The first candidate is drawn from the bag itself, as GetElementType would draw it from a fresh
+            // copy: most cells take it, and only a refused one needs the working set without that colour.
             int t = -1;
             if (!m_showList.empty()) {
                 t = m_showList[engine::Random::Global().Range(0, static_cast<int>(m_showList.size()))];

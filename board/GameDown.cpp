@@ -67,14 +67,15 @@ void GameDown::TakeCellPicture() {
             const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
             cell.below = hole ? m_cells[r][c - 1].below : c - 1;
         }
-        // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
+        // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one
+        // above.
         bool closedAbove = false;
         for (int c = gc->Col_InMap - 1; c >= 0; --c) {
             const int code = gc->ChessBoard_Arr[r][c];
             if (code == GameControl::__Can_Create_)
                 closedAbove = false;
-            else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
-                     gc->PaoPao_Arr[r][c])
+            else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] ||
+                     gc->Cage_Arr[r][c] || gc->PaoPao_Arr[r][c])
                 closedAbove = true;
             m_cells[r][c].closed = closedAbove;
         }

@@ -55,8 +55,8 @@ class GameDown {
         int below = -1;         // first row under this one that is not a hole; -1 when only holes
     };
     Layer<FillCell> m_cells{};  // taken by FindNeedFill for the board as it is when the refill starts
-    // Cells whose piece stayed put at their last visit, at [r + 1][c + 1] (a border that is never read). Such a
-    // cell stays put until one of the cells its fall looks at changes, so the passes skip it until then.
+    // Cells whose piece stayed put at their last visit, at [r + 1][c + 1] (a border that is never read). Such
+    // a cell stays put until one of the cells its fall looks at changes, so the passes skip it until then.
     std::array<std::array<bool, kMapCapacity + 2>, kMapCapacity + 2> m_still{};
     std::array<int, kMapCapacity> m_rowToVisit{};  // refill cells of row c that are not still
 

@@ -22,12 +22,15 @@ constexpr int kTargetBubble = 18;
 constexpr int kTargetBalloon = 11;
 
 // Whether a type and kind can match at all (colours 0..7, plain or balloon).
-bool MatchableKind(int type, int kind) { return type >= 0 && type <= 7 && (kind == 0 || kind == 1); }
+bool MatchableKind(int type, int kind) {
+    return type >= 0 && type <= 7 && (kind == 0 || kind == 1);
+}
 
-// Whether piece b, lying in cell (r, c) of the board, is a resting, rubber-free, uncovered piece of this type and
-// kind. Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
+// Whether piece b, lying in cell (r, c) of the board, is a resting, rubber-free, uncovered piece of this type
+// and kind. Ice does not stop a match (the match only melts it); rubber, a bubble blocker and a fall do.
 inline bool RestingAs(const GameControl& g, const BaseBox* b, int r, int c, int type, int kind) {
-    return b && b->m_type == type && b->m_kind == kind && !b->IsMoving() && b->rubberLv <= 0 && !g.PaoPao_Arr[r][c];
+    return b && b->m_type == type && b->m_kind == kind && !b->IsMoving() && b->rubberLv <= 0 &&
+           !g.PaoPao_Arr[r][c];
 }
 
 // CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.
@@ -250,13 +253,15 @@ GameMatch::CodedBoard::CodedBoard(const GameControl& control) : g_(control) {
 }
 
 int8_t GameMatch::CodedBoard::CodeOf(const BaseBox* b, int r, int c) const {
-    if (!b || !MatchableKind(b->m_type, b->m_kind) || !RestingAs(g_, b, r, c, b->m_type, b->m_kind)) return -1;
+    if (!b || !MatchableKind(b->m_type, b->m_kind) || !RestingAs(g_, b, r, c, b->m_type, b->m_kind))
+        return -1;
     return static_cast<int8_t>(b->m_type * 2 + b->m_kind);
 }
 
 bool GameMatch::CodedBoard::Item(int r, int c, const BaseBox* b, bool swapped) const {
     if (!b) return false;
-    if (swapped && (g_.PaoPao_Arr[r][c] || g_.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1)) return false;
+    if (swapped && (g_.PaoPao_Arr[r][c] || g_.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1))
+        return false;
     if (!MatchableKind(b->m_type, b->m_kind)) return false;  // CheckSame refuses every neighbour then
     const int want = b->m_type * 2 + b->m_kind;
     return ShapeAround(r, c, [&](int x, int y) { return At(x, y) == want; });
@@ -331,7 +336,8 @@ bool GameMatch::CanStartCascade(int r, int c) const {
     const GameControl& g = *gameControl;
     if (!g.InBoard(r, c)) return false;
     const BaseBox* b = g.Box_Arr[r][c];
-    return b && !g.PaoPao_Arr[r][c] && !b->m_bContract && b->rubberLv <= 0 && b->m_kind <= 1 && b->m_type <= 7;
+    return b && !g.PaoPao_Arr[r][c] && !b->m_bContract && b->rubberLv <= 0 && b->m_kind <= 1 &&
+           b->m_type <= 7;
 }
 
 void GameMatch::MarkCascade(int r, int c) {

@@ -94,7 +94,7 @@ public:
     // call equal, else -1. The cascade scan and the move search's trial swaps read these codes instead of the
     // pieces. Valid while no piece moves or changes and no bubble blocker comes or goes.
     class CodedBoard {
-    public:
+      public:
         // Takes the codes of the board as it is now.
         explicit CodedBoard(const GameControl& control);
         // FormsShape of the coded board.
@@ -103,7 +103,7 @@ public:
         // exchanged, as ChangeBoxWithBox would exchange them; no piece moves.
         bool SwapMakesShape(int r1, int c1, int r2, int c2);
 
-    private:
+      private:
         // The code of piece b lying in cell (r, c).
         int8_t CodeOf(const BaseBox* b, int r, int c) const;
         // Whether piece b lying in cell (r, c) of the coded board makes a shape; with `swapped`, MatchItem's

@@ -167,19 +167,23 @@ std::string MapData::Validate() const {
         return "key \"targets\" holds " + std::to_string(targets.size()) + " targets, at most 2 are allowed";
     for (size_t i = 0; i < targets.size(); ++i) {
         const Target& t = targets[i];
-        std::string where = "key \"targets\"[" + std::to_string(i) + "] value " +
-                            json{{"type", t.type}, {"num", t.num}}.dump();
+        // The entry is written out only for a message: most levels have nothing to report.
+        auto where = [&] {
+            return "key \"targets\"[" + std::to_string(i) + "] value " +
+                   json{{"type", t.type}, {"num", t.num}}.dump();
+        };
         if (t.type < 0 || t.type > 23)
-            return where + ": target code " + std::to_string(t.type) + " is outside 0-23";
-        if (t.num < 0) return where + ": a negative count";
+            return where() + ": target code " + std::to_string(t.type) + " is outside 0-23";
+        if (t.num < 0) return where() + ": a negative count";
     }
     for (size_t i = 0; i < creators.size(); ++i) {
         const Creator& c = creators[i];
-        std::string where =
-            "key \"creators\"[" + std::to_string(i) + "] value " + json{{"k", c.k}, {"v", c.v}}.dump();
-        if (c.k < 1 || c.k > 8) return where + ": piece type " + std::to_string(c.k) + " is outside 1-8";
+        auto where = [&] {
+            return "key \"creators\"[" + std::to_string(i) + "] value " + json{{"k", c.k}, {"v", c.v}}.dump();
+        };
+        if (c.k < 1 || c.k > 8) return where() + ": piece type " + std::to_string(c.k) + " is outside 1-8";
         // Weights are small in practice; the cap keeps a bad file from making a bag of billions of entries.
-        if (c.v < 0 || c.v > 1000) return where + ": weight " + std::to_string(c.v) + " is outside 0-1000";
+        if (c.v < 0 || c.v > 1000) return where() + ": weight " + std::to_string(c.v) + " is outside 0-1000";
     }
     const size_t cells = static_cast<size_t>(width) * height;
     if (boradData.size() != cells)
@@ -235,22 +239,22 @@ std::string MapData::Validate() const {
 
     for (size_t i = 0; i < objBoxes.size(); ++i) {
         const ObjElement& o = objBoxes[i];
-        std::string where = EntryText("objBoxes", i, o);
+        auto where = [&] { return EntryText("objBoxes", i, o); };
         if (o.kind == 0) {
             if (o.type < 1 || o.type > 8)
-                return where + ": piece type " + std::to_string(o.type) + " is outside 1-8";
+                return where() + ": piece type " + std::to_string(o.type) + " is outside 1-8";
             if (o.level < 0 || o.level > 5)
-                return where + ": special kind " + std::to_string(o.level) + " is outside 0-5";
+                return where() + ": special kind " + std::to_string(o.level) + " is outside 0-5";
         } else if (o.kind == 5 && (o.type < 1 || o.type > 6)) {
-            return where + ": time bomb colour " + std::to_string(o.type) + " is outside 1-6";
+            return where() + ": time bomb colour " + std::to_string(o.type) + " is outside 1-6";
         } else if (o.kind == 7 && (o.type < 1 || o.type > 2)) {
-            return where + ": stone type " + std::to_string(o.type) + " is outside 1-2";
+            return where() + ": stone type " + std::to_string(o.type) + " is outside 1-2";
         }
         if (BoardCode(o.x, o.y) < 0)
-            return where + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
+            return where() + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
                    ") is not a board cell";
         if (obstacleCells.count({o.x, o.y}))
-            return where + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
+            return where() + ": cell (" + std::to_string(o.x) + ", " + std::to_string(o.y) +
                    ") holds an obstacle";
     }
 

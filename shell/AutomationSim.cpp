@@ -368,7 +368,8 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
                 // A pair of pieces is found once, from its left or lower piece; the partner's cell is the one
                 // GetBox2ByDirection names, so the pair is dropped before the dearer look-up.
                 if ((d == Direction::Left || d == Direction::Down) &&
-                    finish.CheckCanMove(box1->m_row - (d == Direction::Left), box1->m_col - (d == Direction::Down)))
+                    finish.CheckCanMove(box1->m_row - (d == Direction::Left),
+                                        box1->m_col - (d == Direction::Down)))
                     continue;
                 const engine::Vec2 t = gc.GetBox2ByDirection(box1, d);
                 if (t.x < 0 || t.y < 0) continue;
@@ -379,8 +380,8 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
                 const bool special = box1->m_specialType != SpecialType::No_Clear ||
                                      (box2 && box2->m_specialType != SpecialType::No_Clear);
                 if (!special && box1->m_row == r && box1->m_col == c) {
-                    // Without a special MatchSpical is false, and the exchange would only swap the contents of
-                    // the two cells: judged on the codes, no piece moves.
+                    // Without a special MatchSpical is false, and the exchange would only swap the contents
+                    // of the two cells: judged on the codes, no piece moves.
                     valid = trials.SwapMakesShape(r, c, r2, c2);
                 } else {
                     gc.ChangeBoxWithBox(box1, r2, c2);

@@ -14,11 +14,11 @@
 #include "board/rules/BigObstacle.h"
 #include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
+#include "engine/scene/NodeRef.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
 #include "engine/util/Random.h"
-#include "engine/scene/NodeRef.h"
 
 namespace {
 // Target codes whose items have a flight of their own, or none.
@@ -136,7 +136,8 @@ void GameAction::BoxCollect(int i, int r, int c, engine::Node* node, float delay
     }
     const double flight = 0.6 + 0.01 * r + engine::Random::Global().Range(0.02f, 0.2f);
     if (fx::Shown()) {
-        // Where the icon is after its hop, and where its box stands (in the effect layer, where the icon flies).
+        // Where the icon is after its hop, and where its box stands (in the effect layer, where the icon
+        // flies).
         const engine::Vec2 start = node->Position() + engine::Vec2(0, 30);
         engine::Vec2 to = start;
         if (engine::Node* box = gc->m_targetBox[i]; box && gc->m_effectLayer)

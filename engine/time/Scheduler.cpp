@@ -171,12 +171,13 @@ void Scheduler::CancelOwner(Owner owner) {
         return;
     }
     std::vector<TimerId> ids;
-    for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
-        ids.push_back(IdOf(i));
+    for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned) ids.push_back(IdOf(i));
     for (TimerId id : ids) Cancel(id);
 }
 
-bool Scheduler::IsPending(TimerId id) const { return Get(id) != nullptr; }
+bool Scheduler::IsPending(TimerId id) const {
+    return Get(id) != nullptr;
+}
 
 std::optional<Micros> Scheduler::NextDue() const {
     BeforePick();

@@ -68,7 +68,9 @@ public:
         uint64_t seq = std::numeric_limits<uint64_t>::max();
     };
     // Where a call scheduled now to run after `seconds` would stand.
-    Mark MarkAfter(double seconds) { return Mark{clock_.Now() + std::max<Micros>(0, ToMicros(seconds)), nextSeq_++}; }
+    Mark MarkAfter(double seconds) {
+        return Mark{clock_.Now() + std::max<Micros>(0, ToMicros(seconds)), nextSeq_++};
+    }
     // Whether the run has gone past the mark: true from the moment such a call would have run.
     bool Passed(const Mark& m) const { return m.due < posDue_ || (m.due == posDue_ && m.seq < posSeq_); }
 

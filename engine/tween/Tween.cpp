@@ -174,7 +174,7 @@ struct Registry {
     size_t live = 0;
     std::vector<Rec*> order;  // live tweens in creation order (later ones win on a shared property)
     size_t holes = 0;
-    PointerMap<uint32_t> byKey;              // owner or target -> its list in keyLists
+    PointerMap<uint32_t> byKey;               // owner or target -> its list in keyLists
     std::vector<std::vector<Rec*>> keyLists;  // in no particular order
     std::vector<uint32_t> freeKeyLists;
     std::vector<std::unique_ptr<Track>> spareTracks;
@@ -1342,7 +1342,9 @@ void Tweens::KillAll(bool complete) {
     Compact();
 }
 
-size_t Tweens::ActiveCount() { return Reg().live; }
+size_t Tweens::ActiveCount() {
+    return Reg().live;
+}
 
 bool Tweens::IsTweening(const void* key) {
     if (!key || t_registryGone) return false;

@@ -11,7 +11,7 @@ namespace engine {
 
 template <class V>
 class PointerMap {
-public:
+  public:
     // The value stored for `key`, or nullptr (always for a null key); valid until the next insertion.
     V* Find(const void* key) {
         if (size_ == 0 || !key) return nullptr;  // a null key would match the first empty place
@@ -62,7 +62,7 @@ public:
         size_ = 0;
     }
 
-private:
+  private:
     struct Slot {
         const void* key = nullptr;
         V value{};

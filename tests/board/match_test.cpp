@@ -182,8 +182,8 @@ void StirPieces(BoardFixture& b, std::mt19937& rng) {
             }
 }
 
-// The detectors answer "does this cell match" with early exits instead of counting its runs; on crowded boards,
-// with falling and rubber pieces among them, the answer must be the counted one.
+// The detectors answer "does this cell match" with early exits instead of counting its runs; on crowded
+// boards, with falling and rubber pieces among them, the answer must be the counted one.
 TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
     std::mt19937 rng(7);
     for (int round = 0; round < 60; ++round) {
@@ -207,8 +207,8 @@ TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
     }
 }
 
-// The move search judges a swap on codes instead of exchanging the pieces; it must answer as MatchItem does on
-// both cells after a real exchange, cells already cleared this pass included.
+// The move search judges a swap on codes instead of exchanging the pieces; it must answer as MatchItem does
+// on both cells after a real exchange, cells already cleared this pass included.
 TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
     std::mt19937 rng(11);
     for (int round = 0; round < 60; ++round) {
@@ -230,7 +230,8 @@ TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
                 for (const auto& [r2, c2] : {std::pair{r + 1, c}, std::pair{r, c + 1}}) {
                     if (!g.InBoard(r2, c2)) continue;
                     g.ChangeBoxWithBox(box, r2, c2);
-                    const bool real = g.gameMatch->MatchItem(r, c, false) || g.gameMatch->MatchItem(r2, c2, false);
+                    const bool real =
+                        g.gameMatch->MatchItem(r, c, false) || g.gameMatch->MatchItem(r2, c2, false);
                     g.ChangeBoxWithBox(box, r, c);
                     EXPECT_EQ(trials.SwapMakesShape(r, c, r2, c2), real)
                         << r << " " << c << " with " << r2 << " " << c2;

@@ -32,7 +32,9 @@ TEST(SchedulerTest, AMarkIsPassedExactlyWhenACallScheduledInItsPlaceWouldRun) {
     Scheduler s;
     std::vector<std::string> log;
     Scheduler::Mark m;
-    auto probe = [&](const char* who) { log.push_back(std::string(who) + (s.Passed(m) ? " passed" : " not")); };
+    auto probe = [&](const char* who) {
+        log.push_back(std::string(who) + (s.Passed(m) ? " passed" : " not"));
+    };
     s.After(0.2, [&] { probe("just before"); });
     m = s.MarkAfter(0.2);
     s.After(0.2, [&] { probe("just after"); });
@@ -40,8 +42,8 @@ TEST(SchedulerTest, AMarkIsPassedExactlyWhenACallScheduledInItsPlaceWouldRun) {
     probe("now");
     s.RunFor(0.3);
     probe("later");
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"now not", "early not", "just before not", "just after passed", "later passed"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"now not", "early not", "just before not", "just after passed",
+                                             "later passed"}));
 
     // Moving the clock past the mark with nothing due passes it too; a default mark is never passed.
     Scheduler t;
@@ -86,13 +88,17 @@ TEST(SchedulerTest, IdsOfEndedCallsStayDeadWhenTheirPlacesAreReused) {
     Scheduler s;
     int owner = 0, ran = 0;
     std::vector<TimerId> ended;
-    for (int i = 0; i < 8; ++i) ended.push_back(s.After(0.1, [&] { ++ran; }, &owner));
+    for (int i = 0; i < 8; ++i)
+        ended.push_back(s.After(
+            0.1, [&] { ++ran; }, &owner));
     s.RunFor(0.1);
     TimerId cancelled = s.After(0.1, [&] { ran += 100; });
     EXPECT_TRUE(s.Cancel(cancelled));
     // New calls take the places the old ones left; no old id may reach them.
     std::vector<TimerId> fresh;
-    for (int i = 0; i < 9; ++i) fresh.push_back(s.After(0.1, [&] { ++ran; }, &owner));
+    for (int i = 0; i < 9; ++i)
+        fresh.push_back(s.After(
+            0.1, [&] { ++ran; }, &owner));
     for (TimerId id : ended) {
         EXPECT_FALSE(s.IsPending(id));
         EXPECT_FALSE(s.Cancel(id));
@@ -106,12 +112,15 @@ TEST(SchedulerTest, IdsOfEndedCallsStayDeadWhenTheirPlacesAreReused) {
     EXPECT_TRUE(s.Cancel(fresh[0]));
     s.RunFor(0.1);
     EXPECT_EQ(ran, 8 + 6);
-    for (int i = 0; i < 3; ++i) s.After(0.1, [&] { ran += 1000; }, &owner);
+    for (int i = 0; i < 3; ++i)
+        s.After(
+            0.1, [&] { ran += 1000; }, &owner);
     s.CancelOwner(&owner);
     TimerId beforeReset = s.After(0.1, [&] { ran += 1000; });
     s.Reset();
     EXPECT_FALSE(s.IsPending(beforeReset));
-    TimerId afterReset = s.After(0.1, [&] { ++ran; }, &owner);
+    TimerId afterReset = s.After(
+        0.1, [&] { ++ran; }, &owner);
     EXPECT_FALSE(s.Cancel(beforeReset));
     EXPECT_TRUE(s.IsPending(afterReset));
     s.RunFor(1);
