@@ -270,7 +270,7 @@ float BaseBox::Move() {
     m_moving = true;
 
     // Where nothing is drawn (the simulator) the path is only timed: the arrival is all the rules see.
-    const bool drawn = !engine::Tweens::CallbacksOnly();
+    const bool drawn = fx::Shown();
     double D = 0, T = 0.1, s = 0.1, w = 0.12, R = 0;
     engine::Vec2 pos = Position();
     engine::TweenSequence seq = drawn ? engine::Sequence(this) : engine::TweenSequence();

@@ -94,8 +94,9 @@ int GameMatch::SpecialForSeed(int state) {
 // ---------------------------------------------------------------------------------------------------------------
 // Runs and squares
 
-int GameMatch::MatchX(int r, int c, bool flag) {
+int GameMatch::CountRun(int r, int c, int dr, int dc, bool flag, bool& grass) {
     GameControl& g = *gameControl;
+    grass = false;
     if (!g.InBoard(r, c)) return 0;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || b->m_type < 0 || b->m_type > 7) return 0;
@@ -103,41 +104,26 @@ int GameMatch::MatchX(int r, int c, bool flag) {
     const bool matchable = MatchableKind(type, kind);
     auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
     int count = 1;
-    bool grass = flag && g.GrassBg_Arr[r][c];
-    for (int i = r - 1; same(i, c); --i) {
-        ++count;
-        if (flag) Mark(i, c);
-        grass = grass || g.GrassBg_Arr[i][c];
-    }
-    for (int i = r + 1; same(i, c); ++i) {
-        ++count;
-        if (flag) Mark(i, c);
-        grass = grass || g.GrassBg_Arr[i][c];
-    }
+    grass = flag && g.GrassBg_Arr[r][c];
+    for (int side = -1; side <= 1; side += 2)
+        for (int x = r + side * dr, y = c + side * dc; same(x, y); x += side * dr, y += side * dc) {
+            ++count;
+            if (flag) Mark(x, y);
+            grass = grass || g.GrassBg_Arr[x][y];
+        }
+    return count;
+}
+
+int GameMatch::MatchX(int r, int c, bool flag) {
+    bool grass = false;
+    const int count = CountRun(r, c, 1, 0, flag, grass);
     if (flag && grass) GrassX(r, c);
     return count;
 }
 
 int GameMatch::MatchY(int r, int c, bool flag) {
-    GameControl& g = *gameControl;
-    if (!g.InBoard(r, c)) return 0;
-    const BaseBox* b = g.Box_Arr[r][c];
-    if (!b || b->m_type < 0 || b->m_type > 7) return 0;
-    const int type = b->m_type, kind = b->m_kind;
-    const bool matchable = MatchableKind(type, kind);
-    auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
-    int count = 1;
-    bool grass = flag && g.GrassBg_Arr[r][c];
-    for (int i = c - 1; same(r, i); --i) {
-        ++count;
-        if (flag) Mark(r, i);
-        grass = grass || g.GrassBg_Arr[r][i];
-    }
-    for (int i = c + 1; same(r, i); ++i) {
-        ++count;
-        if (flag) Mark(r, i);
-        grass = grass || g.GrassBg_Arr[r][i];
-    }
+    bool grass = false;
+    const int count = CountRun(r, c, 0, 1, flag, grass);
     if (flag && grass) GrassY(r, c);
     return count;
 }
