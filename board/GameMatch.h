@@ -118,18 +118,18 @@ public:
     };
 
 private:
-  // Length of the run of equal pieces through (r, c) along (dr, dc), both ways; with flag the other cells
-  // are marked. `grass` tells whether a marked run touches grass.
-  int CountRun(int r, int c, int dr, int dc, bool flag, bool& grass);
-  // Sets state 3 on (r, c) only if it is 1 now.
-  void Mark(int r, int c);
-  // Sets a state on (r, c) if it lies on the board.
-  void SetState(int r, int c, int state);
-  // The three other cells of square `k` (0 below-left, 1 below-right, 2 above-left, 3 above-right) of (r, c).
-  static void SquareCells(int r, int c, int k, int out[3][2]);
-  // The first square of (r, c) whose three other cells match the piece there; -1 when none.
-  int FindSquare(int r, int c) const;
-  // Whether the piece at (r, c) makes a run of three either way or a square: the answer of MatchX, MatchY
-  // and MatchSquare without counting the runs, stopping at the first cell that settles it.
-  bool FormsShape(int r, int c) const;
+    // Length of the run of equal pieces through (r, c) along (dr, dc), both ways; with flag the other cells
+    // are marked. `grass` tells whether a marked run touches grass.
+    int CountRun(int r, int c, int dr, int dc, bool flag, bool& grass);
+    // Sets state 3 on (r, c) only if it is 1 now.
+    void Mark(int r, int c);
+    // Sets a state on (r, c) if it lies on the board.
+    void SetState(int r, int c, int state);
+    // The three other cells of square `k` (0 below-left, 1 below-right, 2 above-left, 3 above-right) of (r, c).
+    static void SquareCells(int r, int c, int k, int out[3][2]);
+    // The first square of (r, c) whose three other cells match the piece there; -1 when none.
+    int FindSquare(int r, int c) const;
+    // Whether the piece at (r, c) makes a run of three either way or a square: the answer of MatchX, MatchY
+    // and MatchSquare without counting the runs, stopping at the first cell that settles it.
+    bool FormsShape(int r, int c) const;
 };
