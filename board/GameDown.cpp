@@ -1,6 +1,7 @@
 #include "board/GameDown.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "board/BaseBox.h"
@@ -36,28 +37,62 @@ void GameDown::ResetColCount() {
 void GameDown::FindNeedFill() {
     GameControl* gc = gameControl;
     TakeCellPicture();
+    SeedVisits();
     for (int pass = 0; pass < kMaxFillPasses; ++pass) {
         bool moved = false;
-        for (int c = gc->Col_InMap - 1; c >= 0; --c) {
-            if (m_rowToVisit[c] == 0) continue;
-            for (int i = 0; i < gc->Row_InMap; ++i) {
-                const int r = m_fillDir == 1 ? gc->Row_InMap - 1 - i : i;
-                if (!m_cells[r][c].fill || m_still[r + 1][c + 1]) continue;
-                if (Fill(r, c))
-                    moved = true;
-                else if (gc->Tp_Up_Arr[r][c] <= 0) {  // a portal entrance looks at its exit, anywhere
-                    m_still[r + 1][c + 1] = true;
-                    --m_rowToVisit[c];
-                }
-            }
-        }
+        for (int c = gc->Col_InMap - 1; c >= 0; --c)
+            if (m_toVisit[c] != 0 && VisitRow(c)) moved = true;
         if (!moved) return;
     }
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
 }
 
+bool GameDown::VisitRow(int c) {
+    const std::uint32_t bit0 = 1;
+    bool moved = false;
+    // The list is read again after every visit: a cell put back on it ahead of the scan is visited in this
+    // pass, one behind it in the next, as a scan over every cell would.
+    if (m_fillDir == 1) {
+        for (int r = gameControl->Row_InMap;;) {
+            const std::uint32_t ahead = m_toVisit[c] & ((bit0 << r) - 1);
+            if (ahead == 0) break;
+            r = std::bit_width(ahead) - 1;
+            if (Fill(r, c))
+                moved = true;
+            else if (!(m_portalBits[c] & (bit0 << r)))
+                m_toVisit[c] &= ~(bit0 << r);
+        }
+    } else {
+        for (int r = -1;;) {
+            const std::uint32_t ahead = m_toVisit[c] & ~((bit0 << (r + 1)) - 1);
+            if (ahead == 0) break;
+            r = std::countr_zero(ahead);
+            if (Fill(r, c))
+                moved = true;
+            else if (!(m_portalBits[c] & (bit0 << r)))
+                m_toVisit[c] &= ~(bit0 << r);
+        }
+    }
+    return moved;
+}
+
 void GameDown::TakeCellPicture() {
     const GameControl* gc = gameControl;
+    PictureKey& key = m_pictureKey;
+    if (key.rows == gc->Row_InMap && key.cols == gc->Col_InMap && key.codes == gc->ChessBoard_Arr &&
+        key.obstacles == gc->Obstacle_Arr && key.cages == gc->Cage_Arr && key.bubbles == gc->PaoPao_Arr &&
+        key.entrances == gc->Tp_Up_Arr)
+        return;
+    key.rows = gc->Row_InMap;
+    key.cols = gc->Col_InMap;
+    key.codes = gc->ChessBoard_Arr;
+    key.obstacles = gc->Obstacle_Arr;
+    key.cages = gc->Cage_Arr;
+    key.bubbles = gc->PaoPao_Arr;
+    key.entrances = gc->Tp_Up_Arr;
+
+    m_fillBits.fill(0);
+    m_portalBits.fill(0);
     for (int r = 0; r < gc->Row_InMap; ++r) {
         for (int c = 0; c < gc->Col_InMap; ++c) {
             FillCell& cell = m_cells[r][c];
@@ -66,6 +101,8 @@ void GameDown::TakeCellPicture() {
             cell.obstacle = !cell.fill;  // inside the board CheckIsObstacle is exactly the other cells
             const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
             cell.below = hole ? m_cells[r][c - 1].below : c - 1;
+            if (cell.fill) m_fillBits[c] |= std::uint32_t{1} << r;
+            if (cell.fill && gc->Tp_Up_Arr[r][c] > 0) m_portalBits[c] |= std::uint32_t{1} << r;
         }
         // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one
         // above.
@@ -78,32 +115,30 @@ void GameDown::TakeCellPicture() {
                      gc->Cage_Arr[r][c] || gc->PaoPao_Arr[r][c])
                 closedAbove = true;
             m_cells[r][c].closed = closedAbove;
+            const bool holeAbove =
+                c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Fill_;
+            m_cells[r][c].above = holeAbove ? m_cells[r][c + 1].above : c + 1;
         }
     }
-    for (auto& column : m_still) column.fill(false);
-    m_rowToVisit.fill(0);
+}
+
+void GameDown::SeedVisits() {
+    const GameControl* gc = gameControl;
+    m_toVisit = m_portalBits;
     for (int r = 0; r < gc->Row_InMap; ++r)
-        for (int c = 0; c < gc->Col_InMap; ++c) m_rowToVisit[c] += m_cells[r][c].fill;
+        for (int c = 0; c < gc->Col_InMap; ++c)
+            if (IsEmptyFillable(r, c)) NoteChange(r, c);
 }
 
 void GameDown::NoteChange(int r, int c) {
     // Fill reads its own cell, the cell it would fall to (the first one under it that is not a hole) and the
-    // cells beside those two rows.
-    auto unsettle = [this](int x, int y) {
-        bool& still = m_still[x + 1][y + 1];
-        if (!still) return;  // only refill cells of the board are ever still
-        still = false;
-        ++m_rowToVisit[y];
-    };
-    unsettle(r, c);
-    for (int y = c + 1; y < gameControl->Col_InMap; ++y) {
-        unsettle(r, y);
-        if (gameControl->ChessBoard_Arr[r][y] != GameControl::__Can_Fill_) break;
-    }
-    for (int side = r - 1; side <= r + 1; side += 2) {
-        unsettle(side, c);
-        unsettle(side, c + 1);
-    }
+    // cells beside those two rows. Only refill cells are ever visited.
+    const std::uint32_t self = std::uint32_t{1} << r;
+    const std::uint32_t sides = (self << 1) | (self >> 1);
+    m_toVisit[c] |= (self | sides) & m_fillBits[c];
+    const int up = m_cells[r][c].above;
+    if (up < gameControl->Col_InMap) m_toVisit[up] |= self & m_fillBits[up];
+    if (c + 1 < gameControl->Col_InMap) m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 
 bool GameDown::IsEmptyFillable(int r, int c) const {
@@ -170,6 +205,8 @@ void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
     box->m_col = oldc;
     box->m_aim = false;
     gc->Box_Arr[newr][newc] = nullptr;
+    m_pathBits[newc] &= ~(std::uint32_t{1} << newr);
+    m_pathBits[oldc] |= std::uint32_t{1} << oldr;
     NoteChange(oldr, oldc);
     NoteChange(newr, newc);
     box->arrayOfPoint.emplace_back(static_cast<float>(oldr - newr), static_cast<float>(oldc - newc));
@@ -195,6 +232,7 @@ void GameDown::AddNewBox(int r, int c) {
         box->InitRandom(r, c);
     }
     gc->Box_Arr[r][c] = box;
+    m_pathBits[c] |= std::uint32_t{1} << r;
     NoteChange(r, c);
 
     // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
@@ -208,9 +246,16 @@ void GameDown::AddNewBox(int r, int c) {
 float GameDown::RunAllBoxAction() {
     GameControl* gc = gameControl;
     float longest = 0;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r)
+    // Only gravity gives a piece a path and every refill plays them all, so the pieces off m_pathBits have
+    // none, and Move() of an empty path returns 0 and touches nothing. The order is the grid's all the same:
+    // each fall's arrival takes its place among the scheduler's calls in the order the falls start.
+    for (int c = 0; c < gc->Col_InMap; ++c) {
+        for (std::uint32_t rows = m_pathBits[c]; rows != 0; rows &= rows - 1) {
+            const int r = std::countr_zero(rows);
             if (BaseBox* box = gc->Box_Arr[r][c]) longest = std::max(longest, box->Move());
+        }
+    }
+    m_pathBits.fill(0);
     return longest;
 }
 

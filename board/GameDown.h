@@ -2,12 +2,16 @@
 // Gravity, portals and refill. A refill first settles the whole grid (falls through holes, diagonal slides
 // into closed columns, portal jumps and new pieces from the top and from spawners), then plays every piece's
 // path at once and hands over to the turn cycle when the slowest has landed. One per board, owned by
-// GameControl; it keeps only the counters and the cell picture of the current refill.
+// GameControl; it keeps the counters of the current refill and a picture of the board's fixed cells.
 #include <array>
+#include <cstdint>
 
 #include "board/BoardTypes.h"
 
+class Cage;
 class GameControl;
+class Obstacle;
+class PaoPao;
 
 class GameDown {
   public:
@@ -46,22 +50,42 @@ class GameDown {
 
   private:
     // What the settling passes know of a cell. Only pieces move while the grid settles; board codes and
-    // blockers stay put, so their tests are answered once per refill instead of on every pass.
+    // blockers stay put, so their tests are answered from a picture instead of on every pass.
     struct FillCell {
         bool fill = false;      // IsFillCell
         bool open = false;      // playable and blocker-free: CheckIsNoBox once it holds no piece
         bool obstacle = false;  // CheckIsObstacle
         bool closed = false;    // CheckColBoard
         int below = -1;         // first row under this one that is not a hole; -1 when only holes
+        int above = 0;          // first row over this one that is not a hole; Col_InMap when only holes
     };
-    Layer<FillCell> m_cells{};  // taken by FindNeedFill for the board as it is when the refill starts
-    // Cells whose piece stayed put at their last visit, at [r + 1][c + 1] (a border that is never read). Such
-    // a cell stays put until one of the cells its fall looks at changes, so the passes skip it until then.
-    std::array<std::array<bool, kMapCapacity + 2>, kMapCapacity + 2> m_still{};
-    std::array<int, kMapCapacity> m_rowToVisit{};  // refill cells of row c that are not still
+    using RowBits = std::array<std::uint32_t, kMapCapacity>;  // per row c, bit r for cell (r, c)
 
-    // Fills m_cells from the board's codes and blockers; no cell is still yet.
+    // The board's fixed cells as the picture was taken from; a refill retakes it only when they differ,
+    // since blockers, cages and bubble blockers change between refills far less often than pieces.
+    struct PictureKey {
+        int rows = -1, cols = -1;
+        Layer<int> codes{};
+        Layer<Obstacle*> obstacles{};
+        Layer<Cage*> cages{};
+        Layer<PaoPao*> bubbles{};
+        Layer<int> entrances{};
+    };
+    PictureKey m_pictureKey{};
+    Layer<FillCell> m_cells{};  // the picture of the board's fixed cells, kept while the key matches
+    RowBits m_fillBits{};       // refill cells
+    RowBits m_portalBits{};     // refill cells on an entrance portal: they look at their exit, anywhere
+    // Refill cells the passes still have to visit. A cell whose piece stayed put at its last visit stays put
+    // until one of the cells its fall looks at changes, so it leaves the list until then.
+    RowBits m_toVisit{};
+    // Cells whose piece got a path in this refill: Move() has nothing to play for any other piece.
+    RowBits m_pathBits{};
+
+    // Retakes the picture of the board's fixed cells if they changed since it was taken.
     void TakeCellPicture();
+    // Puts on the visit list the cells that can act as the refill starts: portal entrances and those whose
+    // fall looks at an empty playable cell. Any other piece would stay put at its visit, with nothing drawn.
+    void SeedVisits();
     // A piece left or entered cell (r, c): every cell whose fall looks at it must be visited again.
     void NoteChange(int r, int c);
     // Whether the cell on the board holds no piece and could take one (CheckIsNoBox from m_cells).
@@ -69,6 +93,9 @@ class GameDown {
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
     // moved. Reads m_cells.
     bool Fill(int r, int c);
+    // Visits row c's cells still on the list in scan direction, including those put back on ahead of the
+    // scan meanwhile; true if a piece moved.
+    bool VisitRow(int c);
     // Straight fall through holes, or a diagonal slide into a closed column; true if the piece moved.
     bool FillDown(int r, int c);
     // The piece on an entrance portal moves to its exit if that is free; true if it moved.
