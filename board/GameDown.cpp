@@ -127,10 +127,10 @@ void GameDown::SeedVisits() {
     m_toVisit = m_portalBits;
     for (int r = 0; r < gc->Row_InMap; ++r)
         for (int c = 0; c < gc->Col_InMap; ++c)
-            if (IsEmptyFillable(r, c)) NoteChange(r, c);
+            if (IsEmptyFillable(r, c)) NoteEmptied(r, c);
 }
 
-void GameDown::NoteChange(int r, int c) {
+void GameDown::NoteEmptied(int r, int c) {
     // Fill reads its own cell, the cell it would fall to (the first one under it that is not a hole) and the
     // cells beside those two rows. Only refill cells are ever visited.
     const std::uint32_t self = std::uint32_t{1} << r;
@@ -139,6 +139,10 @@ void GameDown::NoteChange(int r, int c) {
     const int up = m_cells[r][c].above;
     if (up < gameControl->Col_InMap) m_toVisit[up] |= self & m_fillBits[up];
     if (c + 1 < gameControl->Col_InMap) m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
+}
+
+void GameDown::NoteFilled(int r, int c) {
+    m_toVisit[c] |= (std::uint32_t{1} << r) & m_fillBits[c];
 }
 
 bool GameDown::IsEmptyFillable(int r, int c) const {
@@ -207,8 +211,8 @@ void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
     gc->Box_Arr[newr][newc] = nullptr;
     m_pathBits[newc] &= ~(std::uint32_t{1} << newr);
     m_pathBits[oldc] |= std::uint32_t{1} << oldr;
-    NoteChange(oldr, oldc);
-    NoteChange(newr, newc);
+    NoteFilled(oldr, oldc);
+    NoteEmptied(newr, newc);
     box->arrayOfPoint.emplace_back(static_cast<float>(oldr - newr), static_cast<float>(oldc - newc));
 }
 
@@ -233,7 +237,7 @@ void GameDown::AddNewBox(int r, int c) {
     }
     gc->Box_Arr[r][c] = box;
     m_pathBits[c] |= std::uint32_t{1} << r;
-    NoteChange(r, c);
+    NoteFilled(r, c);
 
     // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
     // file.

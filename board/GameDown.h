@@ -86,8 +86,11 @@ class GameDown {
     // Puts on the visit list the cells that can act as the refill starts: portal entrances and those whose
     // fall looks at an empty playable cell. Any other piece would stay put at its visit, with nothing drawn.
     void SeedVisits();
-    // A piece left or entered cell (r, c): every cell whose fall looks at it must be visited again.
-    void NoteChange(int r, int c);
+    // A piece left cell (r, c): every cell whose fall looks at it must be visited again.
+    void NoteEmptied(int r, int c);
+    // A piece entered cell (r, c): only that piece can move for it, since a cell that fills up never lets
+    // another piece fall or slide that could not before (every test of Fill on another cell wants it empty).
+    void NoteFilled(int r, int c);
     // Whether the cell on the board holds no piece and could take one (CheckIsNoBox from m_cells).
     bool IsEmptyFillable(int r, int c) const;
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
