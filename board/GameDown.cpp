@@ -79,46 +79,62 @@ bool GameDown::VisitRow(int c) {
 void GameDown::TakeCellPicture() {
     const GameControl* gc = gameControl;
     PictureKey& key = m_pictureKey;
-    if (key.rows == gc->Row_InMap && key.cols == gc->Col_InMap && key.codes == gc->ChessBoard_Arr &&
-        key.obstacles == gc->Obstacle_Arr && key.cages == gc->Cage_Arr && key.bubbles == gc->PaoPao_Arr &&
-        key.entrances == gc->Tp_Up_Arr)
-        return;
-    key.rows = gc->Row_InMap;
-    key.cols = gc->Col_InMap;
-    key.codes = gc->ChessBoard_Arr;
-    key.obstacles = gc->Obstacle_Arr;
-    key.cages = gc->Cage_Arr;
-    key.bubbles = gc->PaoPao_Arr;
-    key.entrances = gc->Tp_Up_Arr;
-
-    m_fillBits.fill(0);
-    m_portalBits.fill(0);
+    const bool resized = key.rows != gc->Row_InMap || key.cols != gc->Col_InMap;
+    if (resized) {
+        key.rows = gc->Row_InMap;
+        key.cols = gc->Col_InMap;
+        m_fillBits.fill(0);
+        m_portalBits.fill(0);
+        m_entryBits.fill(0);
+    }
+    // A cell's picture depends only on the cells of its own column r, so only changed columns are retaken.
     for (int r = 0; r < gc->Row_InMap; ++r) {
-        for (int c = 0; c < gc->Col_InMap; ++c) {
-            FillCell& cell = m_cells[r][c];
-            cell.open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
-            cell.fill = cell.open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
-            cell.obstacle = !cell.fill;  // inside the board CheckIsObstacle is exactly the other cells
-            const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
-            cell.below = hole ? m_cells[r][c - 1].below : c - 1;
-            if (cell.fill) m_fillBits[c] |= std::uint32_t{1} << r;
-            if (cell.fill && gc->Tp_Up_Arr[r][c] > 0) m_portalBits[c] |= std::uint32_t{1} << r;
-        }
-        // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one
-        // above.
-        bool closedAbove = false;
-        for (int c = gc->Col_InMap - 1; c >= 0; --c) {
-            const int code = gc->ChessBoard_Arr[r][c];
-            if (code == GameControl::__Can_Create_)
-                closedAbove = false;
-            else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] ||
-                     gc->Cage_Arr[r][c] || gc->PaoPao_Arr[r][c])
-                closedAbove = true;
-            m_cells[r][c].closed = closedAbove;
-            const bool holeAbove =
-                c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Fill_;
-            m_cells[r][c].above = holeAbove ? m_cells[r][c + 1].above : c + 1;
-        }
+        if (!resized && key.codes[r] == gc->ChessBoard_Arr[r] && key.obstacles[r] == gc->Obstacle_Arr[r] &&
+            key.cages[r] == gc->Cage_Arr[r] && key.bubbles[r] == gc->PaoPao_Arr[r] &&
+            key.entrances[r] == gc->Tp_Up_Arr[r] && key.exits[r] == gc->Tp_Down_Arr[r])
+            continue;
+        key.codes[r] = gc->ChessBoard_Arr[r];
+        key.obstacles[r] = gc->Obstacle_Arr[r];
+        key.cages[r] = gc->Cage_Arr[r];
+        key.bubbles[r] = gc->PaoPao_Arr[r];
+        key.entrances[r] = gc->Tp_Up_Arr[r];
+        key.exits[r] = gc->Tp_Down_Arr[r];
+        TakeColumnPicture(r);
+    }
+}
+
+void GameDown::TakeColumnPicture(int r) {
+    const GameControl* gc = gameControl;
+    const std::uint32_t bit = std::uint32_t{1} << r;
+    for (int c = 0; c < gc->Col_InMap; ++c) {
+        FillCell& cell = m_cells[r][c];
+        cell.open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
+        cell.fill = cell.open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
+        cell.obstacle = !cell.fill;  // inside the board CheckIsObstacle is exactly the other cells
+        const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
+        cell.below = hole ? m_cells[r][c - 1].below : c - 1;
+        // IsExistDown's entry cells: the top row without a portal exit, and cells under a spawner.
+        const bool topEntry = c == gc->Col_InMap - 1 && gc->Tp_Down_Arr[r][c] == 0;
+        const bool underSpawner =
+            c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
+        auto setBit = [bit](std::uint32_t& bits, bool on) { bits = on ? bits | bit : bits & ~bit; };
+        setBit(m_fillBits[c], cell.fill);
+        setBit(m_portalBits[c], cell.fill && gc->Tp_Up_Arr[r][c] > 0);
+        setBit(m_entryBits[c], cell.fill && (topEntry || underSpawner));
+    }
+    // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
+    bool closedAbove = false;
+    for (int c = gc->Col_InMap - 1; c >= 0; --c) {
+        const int code = gc->ChessBoard_Arr[r][c];
+        if (code == GameControl::__Can_Create_)
+            closedAbove = false;
+        else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
+                 gc->PaoPao_Arr[r][c])
+            closedAbove = true;
+        m_cells[r][c].closed = closedAbove;
+        const bool holeAbove =
+            c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Fill_;
+        m_cells[r][c].above = holeAbove ? m_cells[r][c + 1].above : c + 1;
     }
 }
 
@@ -131,14 +147,23 @@ void GameDown::SeedVisits() {
 }
 
 void GameDown::NoteEmptied(int r, int c) {
-    // Fill reads its own cell, the cell it would fall to (the first one under it that is not a hole) and the
-    // cells beside those two rows. Only refill cells are ever visited.
+    // Only refill cells are ever visited, and each only if the empty cell may let it act now; if it may only
+    // once another cell has emptied too, that cell's note puts it back.
+    const int cols = gameControl->Col_InMap;
     const std::uint32_t self = std::uint32_t{1} << r;
     const std::uint32_t sides = (self << 1) | (self >> 1);
-    m_toVisit[c] |= (self | sides) & m_fillBits[c];
+    // The cell itself gets a new piece if it is an entry.
+    m_toVisit[c] |= self & m_entryBits[c];
+    // The piece above, past any holes, falls in.
     const int up = m_cells[r][c].above;
-    if (up < gameControl->Col_InMap) m_toVisit[up] |= self & m_fillBits[up];
-    if (c + 1 < gameControl->Col_InMap) m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
+    if (up < cols) m_toVisit[up] |= self & m_fillBits[up];
+    // Pieces beside it slide down past it into the cell below, which they want empty.
+    if (c > 0 && m_cells[r][c].closed && IsEmptyFillable(r, c - 1))
+        m_toVisit[c] |= sides & m_fillBits[c];
+    // Pieces beside the cell above slide into it, past an empty cell or a blocker.
+    if (c + 1 < cols && m_cells[r][c + 1].closed &&
+        (m_cells[r][c + 1].obstacle || IsEmptyFillable(r, c + 1)))
+        m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 
 void GameDown::NoteFilled(int r, int c) {

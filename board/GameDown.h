@@ -70,23 +70,27 @@ class GameDown {
         Layer<Cage*> cages{};
         Layer<PaoPao*> bubbles{};
         Layer<int> entrances{};
+        Layer<int> exits{};
     };
     PictureKey m_pictureKey{};
     Layer<FillCell> m_cells{};  // the picture of the board's fixed cells, kept while the key matches
     RowBits m_fillBits{};       // refill cells
     RowBits m_portalBits{};     // refill cells on an entrance portal: they look at their exit, anywhere
+    RowBits m_entryBits{};      // refill cells that get a new piece when empty
     // Refill cells the passes still have to visit. A cell whose piece stayed put at its last visit stays put
     // until one of the cells its fall looks at changes, so it leaves the list until then.
     RowBits m_toVisit{};
     // Cells whose piece got a path in this refill: Move() has nothing to play for any other piece.
     RowBits m_pathBits{};
 
-    // Retakes the picture of the board's fixed cells if they changed since it was taken.
+    // Retakes the picture of the board's fixed cells where they changed since it was taken.
     void TakeCellPicture();
+    // The picture of column r, from the board's codes, blockers and portals.
+    void TakeColumnPicture(int r);
     // Puts on the visit list the cells that can act as the refill starts: portal entrances and those whose
     // fall looks at an empty playable cell. Any other piece would stay put at its visit, with nothing drawn.
     void SeedVisits();
-    // A piece left cell (r, c): every cell whose fall looks at it must be visited again.
+    // A piece left cell (r, c): the cells whose piece that lets fall, slide or appear go back on the list.
     void NoteEmptied(int r, int c);
     // A piece entered cell (r, c): only that piece can move for it, since a cell that fills up never lets
     // another piece fall or slide that could not before (every test of Fill on another cell wants it empty).
