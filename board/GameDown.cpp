@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
@@ -14,6 +16,13 @@
 namespace {
 // A level whose portals send a piece round in a circle would never settle; no real level needs more passes.
 constexpr int kMaxFillPasses = 1000;
+
+// One comparison of a whole layer of codes or pointers (== on nested arrays compares row by row).
+template <typename T>
+bool SameLayer(const Layer<T>& a, const Layer<T>& b) {
+    static_assert(std::is_scalar_v<T> && sizeof(Layer<T>) == sizeof(T) * kMapCapacity * kMapCapacity);
+    return std::memcmp(&a, &b, sizeof(Layer<T>)) == 0;
+}
 }  // namespace
 
 void GameDown::FillBox() {
@@ -87,6 +96,11 @@ void GameDown::TakeCellPicture() {
         m_portalBits.fill(0);
         m_entryBits.fill(0);
     }
+    // Most refills find the fixed cells as they were: one comparison of whole layers tells.
+    if (!resized && SameLayer(key.codes, gc->ChessBoard_Arr) && SameLayer(key.obstacles, gc->Obstacle_Arr) &&
+        SameLayer(key.cages, gc->Cage_Arr) && SameLayer(key.bubbles, gc->PaoPao_Arr) &&
+        SameLayer(key.entrances, gc->Tp_Up_Arr) && SameLayer(key.exits, gc->Tp_Down_Arr))
+        return;
     // A cell's picture depends only on the cells of its own column r, so only changed columns are retaken.
     for (int r = 0; r < gc->Row_InMap; ++r) {
         if (!resized && key.codes[r] == gc->ChessBoard_Arr[r] && key.obstacles[r] == gc->Obstacle_Arr[r] &&
@@ -267,6 +281,8 @@ void GameDown::AddNewBox(int r, int c) {
     // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
     // file.
     int& waits = m_col_count[r];
+    // Room for the waits, the entry step and a fall down the whole board, so the path grows in place.
+    box->arrayOfPoint.reserve(static_cast<std::size_t>(waits + 1 + gc->Col_InMap));
     for (int i = 0; i < waits; ++i) box->arrayOfPoint.emplace_back(0.0f, 0.0f);
     box->arrayOfPoint.emplace_back(0.0f, -1.0f);
     waits += 1;
