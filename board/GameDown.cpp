@@ -172,11 +172,9 @@ void GameDown::NoteEmptied(int r, int c) {
     const int up = m_cells[r][c].above;
     if (up < cols) m_toVisit[up] |= self & m_fillBits[up];
     // Pieces beside it slide down past it into the cell below, which they want empty.
-    if (c > 0 && m_cells[r][c].closed && IsEmptyFillable(r, c - 1))
-        m_toVisit[c] |= sides & m_fillBits[c];
+    if (c > 0 && m_cells[r][c].closed && IsEmptyFillable(r, c - 1)) m_toVisit[c] |= sides & m_fillBits[c];
     // Pieces beside the cell above slide into it, past an empty cell or a blocker.
-    if (c + 1 < cols && m_cells[r][c + 1].closed &&
-        (m_cells[r][c + 1].obstacle || IsEmptyFillable(r, c + 1)))
+    if (c + 1 < cols && m_cells[r][c + 1].closed && (m_cells[r][c + 1].obstacle || IsEmptyFillable(r, c + 1)))
         m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 

@@ -12,6 +12,8 @@
 #include "board/GameControl.h"
 #include "board/GameDown.h"
 #include "board/GameFinish.h"
+#include "board/rules/Cage.h"
+#include "board/rules/PaoPao.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "tests/board/BoardFixture.h"
@@ -110,6 +112,15 @@ TEST(FindNeedFill, SettlesTheWholeGridBeforeAnythingMoves) {
          },
          {"n2", "13", ".4"},
          {"n2", "13", ".4"}},
+        {"a piece leaving through a portal lets the piece beside it slide into the cell under the entrance, "
+         "and that one's leaving lets the piece on the exit slide past the wall",
+         {"##6", "14.", ".23"},
+         [](MapData& d) {
+             d.objTp.push_back(Obj(0, 0, 1, 0, 1));  // entrance 1 at (0, 1)
+             d.objTp.push_back(Obj(0, 1, 1, 2, 2));  // exit 1 at (2, 2), in the top row
+         },
+         {"##.", ".16", "423"},
+         {"##.", ".16", "423"}},
     };
     for (const FallCase& k : cases) {
         for (int dir : {1, 0}) {
@@ -209,6 +220,15 @@ TEST(FindNeedFill, CagesAndBubbleBlockersHoldTheirPieces) {
         Settle(b, 1);
         EXPECT_EQ(b.At(0, 1), one);
         EXPECT_EQ(b.At(0, 0), nullptr);
+        // Once the blocker has gone, the next refill lets the piece fall.
+        GameControl& g = b.gc();
+        engine::Node* gone = cage ? static_cast<engine::Node*>(g.Cage_Arr[0][1]) : g.PaoPao_Arr[0][1];
+        g.Cage_Arr[0][1] = nullptr;
+        g.PaoPao_Arr[0][1] = nullptr;
+        gone->Destroy();
+        Settle(b, 1);
+        EXPECT_EQ(b.At(0, 0), one);
+        EXPECT_NE(b.At(0, 1), nullptr);  // and the top cell gets a new piece
     }
 }
 
