@@ -92,6 +92,7 @@ void GameDown::TakeCellPicture() {
     if (resized) {
         key.rows = gc->Row_InMap;
         key.cols = gc->Col_InMap;
+        m_openBits.fill(0);
         m_fillBits.fill(0);
         m_portalBits.fill(0);
         m_entryBits.fill(0);
@@ -132,6 +133,7 @@ void GameDown::TakeColumnPicture(int r) {
         const bool underSpawner =
             c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
         auto setBit = [bit](std::uint32_t& bits, bool on) { bits = on ? bits | bit : bits & ~bit; };
+        setBit(m_openBits[c], cell.open);
         setBit(m_fillBits[c], cell.fill);
         setBit(m_portalBits[c], cell.fill && gc->Tp_Up_Arr[r][c] > 0);
         setBit(m_entryBits[c], cell.fill && (topEntry || underSpawner));
@@ -154,10 +156,16 @@ void GameDown::TakeColumnPicture(int r) {
 
 void GameDown::SeedVisits() {
     const GameControl* gc = gameControl;
-    m_toVisit = m_portalBits;
+    m_emptyBits.fill(0);
     for (int r = 0; r < gc->Row_InMap; ++r)
         for (int c = 0; c < gc->Col_InMap; ++c)
-            if (IsEmptyFillable(r, c)) NoteEmptied(r, c);
+            if (!gc->Box_Arr[r][c]) m_emptyBits[c] |= std::uint32_t{1} << r;
+    m_toVisit = m_portalBits;
+    for (int c = 0; c < gc->Col_InMap; ++c) {
+        m_emptyBits[c] &= m_openBits[c];
+        for (std::uint32_t rows = m_emptyBits[c]; rows != 0; rows &= rows - 1)
+            NoteEmptied(std::countr_zero(rows), c);
+    }
 }
 
 void GameDown::NoteEmptied(int r, int c) {
@@ -183,13 +191,13 @@ void GameDown::NoteFilled(int r, int c) {
 }
 
 bool GameDown::IsEmptyFillable(int r, int c) const {
-    return m_cells[r][c].open && !gameControl->Box_Arr[r][c];
+    return (m_emptyBits[c] >> r) & 1;
 }
 
 bool GameDown::Fill(int r, int c) {
     GameControl* gc = gameControl;
     if (!gc->Box_Arr[r][c] && !IsExistDown(r, c)) return false;
-    if (gc->Tp_Up_Arr[r][c] > 0) return FillTpHole(r, c);
+    if (m_portalBits[c] & (std::uint32_t{1} << r)) return FillTpHole(r, c);
     if (gc->Box_Arr[r][c]->m_aim) return false;
     return FillDown(r, c);
 }
@@ -213,6 +221,8 @@ bool GameDown::FillDown(int r, int c) {
         return true;
     }
     if (k != c - 1) return false;
+    const std::uint32_t self = std::uint32_t{1} << r;
+    if ((m_emptyBits[c - 1] & ((self << 1) | (self >> 1))) == 0) return false;  // nowhere to slide to
     // Slides go only past things that cannot fall themselves, and only into columns nothing above can fill.
     for (int side = r - 1; side <= r + 1; side += 2) {
         if (side < 0 || side >= gc->Row_InMap) continue;
@@ -246,6 +256,8 @@ void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
     box->m_col = oldc;
     box->m_aim = false;
     gc->Box_Arr[newr][newc] = nullptr;
+    m_emptyBits[oldc] &= ~(std::uint32_t{1} << oldr);
+    m_emptyBits[newc] |= (std::uint32_t{1} << newr) & m_openBits[newc];
     m_pathBits[newc] &= ~(std::uint32_t{1} << newr);
     m_pathBits[oldc] |= std::uint32_t{1} << oldr;
     NoteFilled(oldr, oldc);
@@ -273,6 +285,7 @@ void GameDown::AddNewBox(int r, int c) {
         box->InitRandom(r, c);
     }
     gc->Box_Arr[r][c] = box;
+    m_emptyBits[c] &= ~(std::uint32_t{1} << r);
     m_pathBits[c] |= std::uint32_t{1} << r;
     NoteFilled(r, c);
 

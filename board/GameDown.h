@@ -74,12 +74,14 @@ class GameDown {
     };
     PictureKey m_pictureKey{};
     Layer<FillCell> m_cells{};  // the picture of the board's fixed cells, kept while the key matches
+    RowBits m_openBits{};       // playable, blocker-free cells
     RowBits m_fillBits{};       // refill cells
     RowBits m_portalBits{};     // refill cells on an entrance portal: they look at their exit, anywhere
     RowBits m_entryBits{};      // refill cells that get a new piece when empty
     // Refill cells the passes still have to visit. A cell whose piece stayed put at its last visit stays put
     // until one of the cells its fall looks at changes, so it leaves the list until then.
     RowBits m_toVisit{};
+    RowBits m_emptyBits{};  // open cells holding no piece, kept by every move while the grid settles
     // Cells whose piece got a path in this refill: Move() has nothing to play for any other piece.
     RowBits m_pathBits{};
 
@@ -95,7 +97,7 @@ class GameDown {
     // A piece entered cell (r, c): only that piece can move for it, since a cell that fills up never lets
     // another piece fall or slide that could not before (every test of Fill on another cell wants it empty).
     void NoteFilled(int r, int c);
-    // Whether the cell on the board holds no piece and could take one (CheckIsNoBox from m_cells).
+    // Whether the cell on the board holds no piece and could take one (CheckIsNoBox, from m_emptyBits).
     bool IsEmptyFillable(int r, int c) const;
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
     // moved. Reads m_cells.
