@@ -58,29 +58,18 @@ void GameDown::FindNeedFill() {
 
 bool GameDown::VisitRow(int c) {
     const std::uint32_t bit0 = 1;
+    const bool rightToLeft = m_fillDir == 1;
     bool moved = false;
     // The list is read again after every visit: a cell put back on it ahead of the scan is visited in this
     // pass, one behind it in the next, as a scan over every cell would.
-    if (m_fillDir == 1) {
-        for (int r = gameControl->Row_InMap;;) {
-            const std::uint32_t ahead = m_toVisit[c] & ((bit0 << r) - 1);
-            if (ahead == 0) break;
-            r = std::bit_width(ahead) - 1;
-            if (Fill(r, c))
-                moved = true;
-            else if (!(m_portalBits[c] & (bit0 << r)))
-                m_toVisit[c] &= ~(bit0 << r);
-        }
-    } else {
-        for (int r = -1;;) {
-            const std::uint32_t ahead = m_toVisit[c] & ~((bit0 << (r + 1)) - 1);
-            if (ahead == 0) break;
-            r = std::countr_zero(ahead);
-            if (Fill(r, c))
-                moved = true;
-            else if (!(m_portalBits[c] & (bit0 << r)))
-                m_toVisit[c] &= ~(bit0 << r);
-        }
+    for (int r = rightToLeft ? gameControl->Row_InMap : -1;;) {
+        const std::uint32_t ahead = m_toVisit[c] & (rightToLeft ? (bit0 << r) - 1 : ~((bit0 << (r + 1)) - 1));
+        if (ahead == 0) break;
+        r = rightToLeft ? std::bit_width(ahead) - 1 : std::countr_zero(ahead);
+        if (Fill(r, c))
+            moved = true;
+        else if (!(m_portalBits[c] & (bit0 << r)))  // a portal entrance looks at its exit, anywhere
+            m_toVisit[c] &= ~(bit0 << r);
     }
     return moved;
 }
@@ -89,22 +78,24 @@ void GameDown::TakeCellPicture() {
     const GameControl* gc = gameControl;
     PictureKey& key = m_pictureKey;
     const bool resized = key.rows != gc->Row_InMap || key.cols != gc->Col_InMap;
-    if (resized) {
-        key.rows = gc->Row_InMap;
-        key.cols = gc->Col_InMap;
-        m_openBits.fill(0);
-        m_fillBits.fill(0);
-        m_portalBits.fill(0);
-        m_entryBits.fill(0);
-    }
     // Most refills find the fixed cells as they were: one comparison of whole layers tells.
     if (!resized && SameLayer(key.codes, gc->ChessBoard_Arr) && SameLayer(key.obstacles, gc->Obstacle_Arr) &&
         SameLayer(key.cages, gc->Cage_Arr) && SameLayer(key.bubbles, gc->PaoPao_Arr) &&
         SameLayer(key.entrances, gc->Tp_Up_Arr) && SameLayer(key.exits, gc->Tp_Down_Arr))
         return;
+    if (resized) {
+        m_openBits.fill(0);
+        m_fillBits.fill(0);
+        m_portalBits.fill(0);
+        m_entryBits.fill(0);
+        key = {gc->Row_InMap, gc->Col_InMap,  gc->ChessBoard_Arr, gc->Obstacle_Arr,
+               gc->Cage_Arr,  gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
+        for (int r = 0; r < gc->Row_InMap; ++r) TakeColumnPicture(r);
+        return;
+    }
     // A cell's picture depends only on the cells of its own column r, so only changed columns are retaken.
     for (int r = 0; r < gc->Row_InMap; ++r) {
-        if (!resized && key.codes[r] == gc->ChessBoard_Arr[r] && key.obstacles[r] == gc->Obstacle_Arr[r] &&
+        if (key.codes[r] == gc->ChessBoard_Arr[r] && key.obstacles[r] == gc->Obstacle_Arr[r] &&
             key.cages[r] == gc->Cage_Arr[r] && key.bubbles[r] == gc->PaoPao_Arr[r] &&
             key.entrances[r] == gc->Tp_Up_Arr[r] && key.exits[r] == gc->Tp_Down_Arr[r])
             continue;
