@@ -79,21 +79,36 @@ bool GameFinish::CheckSwap(BaseBox* box, int r2, int c2) {
     return match;
 }
 
+bool GameFinish::SpecialMoves(int r, int c) const {
+    if (gameControl->Box_Arr[r][c]->m_specialType == SpecialType::Color_Clear) {
+        // A colour-clear moves with any uncoated neighbour of colour or special (no hint is shown for it).
+        return CheckColorSwap(r + 1, c) || CheckColorSwap(r, c + 1) || CheckColorSwap(r - 1, c) ||
+               CheckColorSwap(r, c - 1);
+    }
+    return true;  // any other special fires on a tap
+}
+
 bool GameFinish::CheckCanMatch(bool flag) {
     GameControl* gc = gameControl;
+    // Without a hint to show, any move answers and the order of the search does not matter (every trial swap
+    // is undone): the specials, which need no trial swap, are judged first, and the scan below skips them.
+    const bool specialsFirst = !flag;
+    if (specialsFirst)
+        for (int c = gc->Col_InMap - 1; c >= 0; --c)
+            for (int r = 0; r < gc->Row_InMap; ++r) {
+                const BaseBox* box = gc->Box_Arr[r][c];
+                if (box && box->m_specialType != SpecialType::No_Clear && CheckCanMove(r, c) &&
+                    SpecialMoves(r, c))
+                    return true;
+            }
     for (int c = gc->Col_InMap - 1; c >= 0; --c)
         for (int r = 0; r < gc->Row_InMap; ++r) {
             if (!CheckCanMove(r, c)) continue;
             BaseBox* box = gc->Box_Arr[r][c];
-            if (box->m_specialType == SpecialType::Color_Clear) {
-                // A colour-clear moves with any uncoated neighbour of colour or special (no hint is shown for
-                // it).
-                if (CheckColorSwap(r + 1, c) || CheckColorSwap(r, c + 1) || CheckColorSwap(r - 1, c) ||
-                    CheckColorSwap(r, c - 1))
-                    return true;
+            if (box->m_specialType != SpecialType::No_Clear) {
+                if (!specialsFirst && SpecialMoves(r, c)) return true;
                 continue;
             }
-            if (box->m_specialType != SpecialType::No_Clear) return true;  // any other special fires on a tap
             const int next[2][2] = {{r + 1, c}, {r, c + 1}};
             for (const auto& n : next) {
                 if (!CanSwapInto(gc, n[0], n[1]) || !CheckSwap(box, n[0], n[1])) continue;

@@ -79,6 +79,8 @@ class GameFinish {
     bool CheckNormalBox(int r, int c) const;
     // Whether swapping box with (r2, c2) would make a line or square (the grid is put back afterwards).
     bool CheckSwap(BaseBox* box, int r2, int c2);
+    // Whether the special piece in movable cell (r, c) is a move: a colour-clear needs a partner beside it.
+    bool SpecialMoves(int r, int c) const;
     // Whether the player has a possible move; with flag the first one found is hinted.
     bool CheckCanMatch(bool flag);
     // Same as CheckCanMatch(false).

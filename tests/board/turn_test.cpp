@@ -300,6 +300,8 @@ TEST(CheckCanMatch, FindsAMoveByTheRulesOfEachPiece) {
          {"X1"},
          [](BoardFixture& b) { b.At(1, 0)->SetIce(1); },
          false},
+        {"a colour-clear with no partner leaves it to the plain swaps", {"Xb2232"}, {}, true},
+        {"a colour-clear with no partner and no plain swap", {"Xb2234"}, {}, false},
         {"a plain swap to the right", {"1121"}, {}, true},
         {"a plain swap up into an empty cell", {"11.", "..1"}, {}, true},
         {"the line would need a stone to move", {"11s1"}, {}, false},
@@ -334,6 +336,29 @@ TEST(CheckCanMatch, HintsTheFirstMoveScanningFromTheTopRowDown) {
     EXPECT_TRUE(engine::Tweens::IsTweening(b.At(3, 3)->m_texture));
     EXPECT_FALSE(engine::Tweens::IsTweening(b.At(2, 0)->m_texture));
     EXPECT_FALSE(engine::Tweens::IsTweening(b.At(3, 0)->m_texture));
+}
+
+TEST(CheckCanMatch, AHintGoesToAPlainMoveOnlyWhenNoSpecialComesFirstInTheScan) {
+    // The plain move is (2, c) right in the row of 1 1 2 1; a special found first ends the search unhinted.
+    struct Case {
+        const char* what;
+        Pic board;
+        int c;        // the row of the plain move
+        bool hinted;  // whether the plain move gets the hint
+    };
+    const std::vector<Case> cases = {
+        {"the special lies above the plain move", {"R565", "1121"}, 0, false},
+        {"the special lies below the plain move", {"1121", "5R65"}, 1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BoardFixture b(k.board);
+        GameControl& g = b.gc();
+        ASSERT_TRUE(g.gameFinish->CheckCanMatch(false));
+        ASSERT_TRUE(g.gameFinish->CheckCanMatch(true));
+        EXPECT_EQ(engine::Tweens::IsTweening(b.At(2, k.c)->m_texture), k.hinted);
+        EXPECT_EQ(engine::Tweens::IsTweening(b.At(3, k.c)->m_texture), k.hinted);
+    }
 }
 
 TEST(Hint, ComesAfterFiveToSixIdleSecondsOnTheFirstMoveFromTheTopAndRepeats) {
