@@ -216,10 +216,10 @@ int GameControl::MatchElementY(int r, int c, int t) const {
 
 bool GameControl::MatchElementSq(int r, int c, int t) const {
     auto is = [&](int rr, int cc) { return InBoard(rr, cc) && ElementType_Arr[rr][cc] == t; };
-    for (int dr : {-1, 1})
-        for (int dc : {-1, 1})
-            if (is(r + dr, c) && is(r, c + dc) && is(r + dr, c + dc)) return true;
-    return false;
+    // The four squares share their side cells: each side is read once, a corner only past both its sides.
+    const bool left = is(r - 1, c), right = is(r + 1, c), down = is(r, c - 1), up = is(r, c + 1);
+    return (left && ((down && is(r - 1, c - 1)) || (up && is(r - 1, c + 1)))) ||
+           (right && ((down && is(r + 1, c - 1)) || (up && is(r + 1, c + 1))));
 }
 
 bool GameControl::MatchElement(int r, int c, int t) const {
@@ -576,6 +576,7 @@ void GameControl::PlaceCoats(const MapData& d) {
 
 void GameControl::InitBoard() {
     m_boards.clear();
+    m_boards.reserve(static_cast<size_t>(Row_InMap * Col_InMap));
     for (int r = 0; r < Row_InMap; ++r) {
         for (int c = 0; c < Col_InMap; ++c) {
             Board* b = m_touchLayer->Add<Board>();
