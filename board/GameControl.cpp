@@ -11,6 +11,7 @@
 #include "board/MapGround.h"
 #include "board/rules/BigObstacle.h"
 #include "board/rules/Cage.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/Floor.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameClear.h"
@@ -141,6 +142,8 @@ void GameControl::AdaptScreen(float width, float height) {
         m_winScale = a;
     }
     m_board->SetGroupAlpha(0);
+    // The entry animations only fade and slide what is seen, and call nothing back.
+    if (!fx::Shown()) return;
     engine::DOGroupFade(m_board, 1, 0.5).SetOwner(this);
     // The panels come in from their own sides of the screen.
     engine::DOAnchorPosX(m_targetBg, m_targetBg->Position().x - 400, 0.5).From().SetDelay(0.3).SetOwner(this);
@@ -175,7 +178,8 @@ void GameControl::RecoverBoxType(int type) {
 }
 
 bool GameControl::BagHoldsOneType() const {
-    return !m_showList.empty() &&
+    // The bag keeps its colours in runs, so the two ends almost always differ and settle it at once.
+    return !m_showList.empty() && m_showList.front() == m_showList.back() &&
            std::all_of(m_showList.begin(), m_showList.end(), [&](int t) { return t == m_showList.front(); });
 }
 
@@ -223,7 +227,15 @@ bool GameControl::MatchElementSq(int r, int c, int t) const {
 }
 
 bool GameControl::MatchElement(int r, int c, int t) const {
-    return MatchElementX(r, c, t) >= 3 || MatchElementY(r, c, t) >= 3 || MatchElementSq(r, c, t);
+    // The answer of MatchElementX, MatchElementY and MatchElementSq without counting the runs: a line of
+    // three needs a planned t on each side or two on one side, so a far cell is read only past a near one.
+    auto is = [&](int rr, int cc) { return InBoard(rr, cc) && ElementType_Arr[rr][cc] == t; };
+    const bool left = is(r - 1, c), right = is(r + 1, c);
+    if ((left && (right || is(r - 2, c))) || (right && is(r + 2, c))) return true;
+    const bool down = is(r, c - 1), up = is(r, c + 1);
+    if ((down && (up || is(r, c - 2))) || (up && is(r, c + 2))) return true;
+    return (left && ((down && is(r - 1, c - 1)) || (up && is(r - 1, c + 1)))) ||
+           (right && ((down && is(r + 1, c - 1)) || (up && is(r + 1, c + 1))));
 }
 
 void GameControl::InitElementObs() {
@@ -321,19 +333,17 @@ void GameControl::ClearBoard() {
 
 bool GameControl::InitMap() {
     m_loadError.clear();
-    std::optional<MapData> data = m_mapData;
-    if (data) {
+    if (m_mapData) {
         // A record handed over in code gets the same checks as a file.
-        if (std::string problem = data->Validate(); !problem.empty()) {
+        if (std::string problem = m_mapData->Validate(); !problem.empty()) {
             m_loadError = "level " + std::to_string(m_level) + ": " + problem;
             return false;
         }
     } else {
-        data = MapData::Load(m_level, &m_loadError);
-        if (!data) return false;
-        m_mapData = data;
+        m_mapData = MapData::Load(m_level, &m_loadError);
+        if (!m_mapData) return false;
     }
-    const MapData& d = *data;
+    const MapData& d = *m_mapData;
     ClearBoard();
     if (!gameMatch) CreateHelpers();
     gameControl = this;  // pieces draw from this board's bag while it is built

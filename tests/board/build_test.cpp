@@ -161,6 +161,52 @@ TEST_F(BoardBuild, TheColourBagHoldsThreeEntriesPerWeightAndNothingOfWeightZero)
     EXPECT_EQ(g.m_showList.back(), 3);
 }
 
+TEST_F(BoardBuild, TheBagHoldsOneTypeOnlyWhenEveryEntryIsTheSame) {
+    const std::vector<std::pair<std::vector<int>, bool>> cases = {
+        {{}, false},        {{4}, true},        {{4, 4, 4}, true},
+        {{4, 5, 4}, false}, {{4, 4, 5}, false}, {{5, 4, 4}, false},
+    };
+    GameControl g;
+    for (const auto& [bag, one] : cases) {
+        g.m_showList = bag;
+        EXPECT_EQ(g.BagHoldsOneType(), one) << ::testing::PrintToString(bag);
+    }
+}
+
+TEST_F(BoardBuild, ThePlanTestAgreesWithItsRunsAndSquaresOnEveryCell) {
+    // Random plans of a few types on a board wider than it is high, so a swapped bound or a far cell read
+    // without its near one shows; the cell itself holds anything, as it does while the plan chooses.
+    GameControl g;
+    g.Row_InMap = 6;
+    g.Col_InMap = 4;
+    auto planned = [&](int r, int c, int t) { return g.InBoard(r, c) && g.ElementType_Arr[r][c] == t; };
+    auto square = [&](int r, int c, int t) {
+        for (int dr : {-1, 1})
+            for (int dc : {-1, 1})
+                if (planned(r + dr, c, t) && planned(r, c + dc, t) && planned(r + dr, c + dc, t)) return true;
+        return false;
+    };
+    engine::Random rnd(11);
+    int lines = 0, squares = 0;
+    for (int plan = 0; plan < 200; ++plan) {
+        for (int r = 0; r < g.Row_InMap; ++r)
+            for (int c = 0; c < g.Col_InMap; ++c) g.ElementType_Arr[r][c] = rnd.Range(-1, 3);
+        for (int r = 0; r < g.Row_InMap; ++r)
+            for (int c = 0; c < g.Col_InMap; ++c)
+                for (int t = -1; t < 3; ++t) {
+                    SCOPED_TRACE("plan " + std::to_string(plan) + " at " + std::to_string(r) + "," +
+                                 std::to_string(c) + " type " + std::to_string(t));
+                    const bool line = g.MatchElementX(r, c, t) >= 3 || g.MatchElementY(r, c, t) >= 3;
+                    ASSERT_EQ(g.MatchElementSq(r, c, t), square(r, c, t));
+                    ASSERT_EQ(g.MatchElement(r, c, t), line || square(r, c, t));
+                    lines += line;
+                    squares += square(r, c, t) && !line;
+                }
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_GT(squares, 0);
+}
+
 namespace {
 // Every line of three and every 2 x 2 square of equal plain types on a built board.
 std::vector<std::string> ReadyMadeMatches(const GameControl& g) {
