@@ -178,7 +178,7 @@ void GameControl::RecoverBoxType(int type) {
 }
 
 bool GameControl::BagHoldsOneType() const {
-    // The bag keeps its colours in runs, so the two ends almost always differ and settle it at once.
+    // A bag of one type has equal ends; differing ends, the common case, settle it without a walk.
     return !m_showList.empty() && m_showList.front() == m_showList.back() &&
            std::all_of(m_showList.begin(), m_showList.end(), [&](int t) { return t == m_showList.front(); });
 }
