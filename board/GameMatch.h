@@ -114,11 +114,16 @@ public:
         // [0] for (r1, c1), [1] for (r2, c2); no piece moves.
         std::array<Shape, 2> SwapShapes(int r1, int c1, int r2, int c2);
 
-      private:
         // Row stride of the coded arrays: the board and a border two cells wide, as far as a run looks.
         static constexpr int kStride = 16;
-        // Where cell (r, c) lies in the coded arrays.
+        // Size of a table in the layout of the coded arrays.
+        static constexpr int kCells = kStride * kStride;
+        // Where cell (r, c) lies in the coded arrays, for callers that keep tables of their own in that layout.
         static int Index(int r, int c) { return (r + 2) * kStride + c + 2; }
+        // SwapMakesShape of the board cells at indices i and j.
+        bool SwapMakesShapeAt(int i, int j);
+
+      private:
         bool OnBoard(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
         // Whether a piece of code `own` lying at index i of the coded board makes a shape; with `swapped`,
         // MatchItem's refusals of the cell (covered, or already in play) apply too.
@@ -131,14 +136,14 @@ public:
         void Restore(int i, int j, std::array<int8_t, 2> kept);
 
         // Per index: what CheckSame sees of the cell (the border and the cells off the board never match).
-        std::array<int8_t, kStride * kStride> codes_;
+        std::array<int8_t, kCells> codes_;
         // Per board cell, what its piece is wherever it lies: its type * 2 + kind when it can match at all
         // (else -1), and the code it takes into an uncovered cell (-1 while it falls or wears rubber).
-        std::array<int8_t, kStride * kStride> own_;
-        std::array<int8_t, kStride * kStride> carried_;
+        std::array<int8_t, kCells> own_;
+        std::array<int8_t, kCells> carried_;
         // Per board cell: a bubble blocker covers it, and MatchItem refuses it (covered, or already in play).
-        std::array<bool, kStride * kStride> covered_;
-        std::array<bool, kStride * kStride> refused_;
+        std::array<bool, kCells> covered_;
+        std::array<bool, kCells> refused_;
         int rows_ = 0, cols_ = 0;
     };
 
@@ -198,8 +203,10 @@ inline void GameMatch::CodedBoard::Restore(int i, int j, std::array<int8_t, 2> k
 }
 
 inline bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2) {
-    if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) return false;
-    const int i = Index(r1, c1), j = Index(r2, c2);
+    return OnBoard(r1, c1) && OnBoard(r2, c2) && SwapMakesShapeAt(Index(r1, c1), Index(r2, c2));
+}
+
+inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
     const std::array<int8_t, 2> kept = Exchange(i, j);
     const bool made = Item(i, own_[j], true) || Item(j, own_[i], true);
     Restore(i, j, kept);

@@ -103,6 +103,7 @@ class MoveSearch {
     int Score(const SimMove& m);
 
   private:
+    using Coded = GameMatch::CodedBoard;
     enum : uint8_t {
         kDraggable = 1,  // CheckCanMove: a piece a finger can drag
         kFrom = 2,       // draggable, and the tutorial (if any) allows it
@@ -111,18 +112,26 @@ class MoveSearch {
         kTap = 16,       // holds a special that fires on a double tap where it stands
         kHome = 32,      // empty, or its piece says it is in this cell
     };
-    uint8_t Flags(int r, int c) const { return gc_.InBoard(r, c) ? flags_[r][c] : 0; }
+    // A neighbour in the order the partners are tried: right, up, left, down.
+    struct Step {
+        int dr, dc;
+        int di;     // the same step in the coded layout
+        bool back;  // left or down: the pair is found from the other piece when that one is draggable
+    };
+    static constexpr Step kSteps[4] = {
+        {1, 0, Coded::kStride, false}, {0, 1, 1, false}, {-1, 0, -Coded::kStride, true}, {0, -1, -1, true}};
+    uint8_t Flags(int r, int c) const { return gc_.InBoard(r, c) ? flags_[Coded::Index(r, c)] : 0; }
     bool Target(int type) const;
-    // Whether swapping the pieces of the two cells is a move: on the codes, with MatchSpical asked of the two
-    // pieces where they stand (it reads only the pair of cells, so the exchange does not change its answer).
-    bool CodedIsMove(BaseBox* box1, int r, int c, int r2, int c2, bool special);
-    // The same by exchanging the real pieces, for a piece outside its own cell.
+    // The partners of a piece outside its own cell, tried as the board's own search would: neighbours of the
+    // cell it says it is in, by exchanging the real pieces.
+    void ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out);
+    // Whether exchanging the real pieces makes a move.
     bool RealIsMove(BaseBox* box1, int r, int c, int r2, int c2);
     int RealScore(const SimMove& m);
 
     GameControl& gc_;
-    GameMatch::CodedBoard codes_;
-    Layer<uint8_t> flags_{};
+    Coded codes_;
+    std::array<uint8_t, Coded::kCells> flags_{};  // in the coded layout; nothing off the board
 };
 
 MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
@@ -139,40 +148,57 @@ MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
             if (b && b->m_specialType != SpecialType::No_Clear)
                 f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
             if (!b || (b->m_row == r && b->m_col == c)) f |= kHome;
-            flags_[r][c] = f;
+            flags_[Coded::Index(r, c)] = f;
         }
 }
 
 void MoveSearch::List(std::vector<SimMove>& out) {
-    static constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};  // right, up, left, down
     for (int c = 0; c < gc_.Col_InMap; ++c)
         for (int r = 0; r < gc_.Row_InMap; ++r) {
-            const uint8_t f = flags_[r][c];
+            const int i = Coded::Index(r, c);
+            const uint8_t f = flags_[i];
             if (!(f & kFrom)) continue;
-            BaseBox* box1 = gc_.Box_Arr[r][c];
             if (f & kTap) out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
-            for (const auto& [dr, dc] : kSteps) {
-                // The partner is the neighbour of the cell the piece says it is in.
-                const int r2 = box1->m_row + dr, c2 = box1->m_col + dc;
-                const uint8_t f2 = Flags(r2, c2);
+            if (!(f & kHome)) {
+                ListAway(gc_.Box_Arr[r][c], r, c, out);
+                continue;
+            }
+            for (const Step& s : kSteps) {
+                const int j = i + s.di;
+                const uint8_t f2 = flags_[j];
                 // A pair of pieces is found once, from its left or lower piece.
-                if ((dr < 0 || dc < 0) && (f2 & kDraggable)) continue;
-                if (!(f2 & kTo)) continue;
-                const bool home = box1->m_row == r && box1->m_col == c;
-                const bool special = (f | f2) & kSpecial;
-                // Without a special only the contents of the two cells are exchanged, wherever the partner
-                // says it is; with one, MatchSpical reads where both pieces say they are.
-                const bool valid = home && (!special || (f2 & kHome))
-                                       ? CodedIsMove(box1, r, c, r2, c2, special)
-                                       : RealIsMove(box1, r, c, r2, c2);
+                if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+                const int r2 = r + s.dr, c2 = c + s.dc;
+                bool valid;
+                if (!((f | f2) & kSpecial)) {
+                    valid = codes_.SwapMakesShapeAt(i, j);
+                } else if (f2 & kHome) {
+                    // MatchSpical reads the pair of cells the two pieces say they are in, the same pair
+                    // before the exchange as after it.
+                    valid = gc_.gameMatch->MatchSpical(gc_.Box_Arr[r][c], gc_.Box_Arr[r2][c2], false) ||
+                            codes_.SwapMakesShapeAt(i, j);
+                } else {
+                    valid = RealIsMove(gc_.Box_Arr[r][c], r, c, r2, c2);
+                }
                 if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
             }
         }
 }
 
-bool MoveSearch::CodedIsMove(BaseBox* box1, int r, int c, int r2, int c2, bool special) {
-    return (special && gc_.gameMatch->MatchSpical(box1, gc_.Box_Arr[r2][c2], false)) ||
-           codes_.SwapMakesShape(r, c, r2, c2);
+void MoveSearch::ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out) {
+    for (const Step& s : kSteps) {
+        // Read again for every partner: a real exchange and its undo leave the piece in (r, c).
+        const int r2 = box1->m_row + s.dr, c2 = box1->m_col + s.dc;
+        const uint8_t f2 = Flags(r2, c2);
+        if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+        const bool home = box1->m_row == r && box1->m_col == c;
+        // Without a special only the contents of the two cells are exchanged, wherever the partner says it
+        // is.
+        const bool valid = home && !((flags_[Coded::Index(r, c)] | f2) & kSpecial)
+                               ? codes_.SwapMakesShape(r, c, r2, c2)
+                               : RealIsMove(box1, r, c, r2, c2);
+        if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+    }
 }
 
 bool MoveSearch::RealIsMove(BaseBox* box1, int r, int c, int r2, int c2) {
@@ -197,7 +223,8 @@ int MoveSearch::Score(const SimMove& m) {
     BaseBox* box1 = gc_.Box_Arr[m.r1][m.c1];
     BaseBox* box2 = gc_.Box_Arr[m.r2][m.c2];
     if (!box1) return -1;
-    if (!(Flags(m.r1, m.c1) & kHome) || !(Flags(m.r2, m.c2) & kHome)) return RealScore(m);
+    const uint8_t f1 = flags_[Coded::Index(m.r1, m.c1)], f2 = flags_[Coded::Index(m.r2, m.c2)];
+    if (!(f1 & kHome) || !(f2 & kHome)) return RealScore(m);
     // The codes answer MatchItem, MatchX, MatchY and MatchSquare of the exchanged pieces; MatchSpical answers
     // the same before the exchange as after it.
     const std::array<GameMatch::CodedBoard::Shape, 2> shapes = codes_.SwapShapes(m.r1, m.c1, m.r2, m.c2);
@@ -206,7 +233,7 @@ int MoveSearch::Score(const SimMove& m) {
     for (int i = 0; i < 2; ++i)
         if (shapes[i].made)
             score += ShapeScore(shapes[i].x, shapes[i].y, shapes[i].square, Target(into[i]->m_type));
-    if (((Flags(m.r1, m.c1) | Flags(m.r2, m.c2)) & kSpecial) && gc_.gameMatch->MatchSpical(box1, box2, false))
+    if (((f1 | f2) & kSpecial) && gc_.gameMatch->MatchSpical(box1, box2, false))
         score += SpecialScore(box1, box2);
     return score;
 }
@@ -278,10 +305,9 @@ void Play::NoteSeeds() {
     GameControl& g = *gc_;
     for (int r = 0; r < g.Row_InMap; ++r)
         for (int c = 0; c < g.Col_InMap; ++c) {
+            if (g.Status_Arr[r][c] != GameControl::_Build_Special_) continue;
             BaseBox* b = g.Box_Arr[r][c];
-            if (!b || g.Status_Arr[r][c] != GameControl::_Build_Special_ ||
-                b->m_specialType != SpecialType::No_Clear)
-                continue;
+            if (!b || b->m_specialType != SpecialType::No_Clear) continue;
             if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
             const bool known =
                 std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
@@ -525,13 +551,18 @@ std::vector<SimMove> PossibleMoves(GameControl& gc) {
 }
 
 uint64_t BoardDigest(const GameControl& g) {
-    // FNV-1a over whole numbers.
+    // FNV-1a over whole numbers, eight bytes each, the lowest first.
+    constexpr uint64_t kPrime = 1099511628211ull;
+    constexpr uint64_t kPrime8 = kPrime * kPrime * kPrime * kPrime * kPrime * kPrime * kPrime * kPrime;
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xff;
-            h *= 1099511628211ull;
+        // Most values fit in their lowest byte: the seven zero bytes after it only multiply.
+        if (v >= 0 && v < 256) {
+            h = (h ^ static_cast<uint64_t>(v)) * kPrime8;
+            return;
         }
+        uint64_t u = static_cast<uint64_t>(v);
+        for (int i = 0; i < 8; ++i, u >>= 8) h = (h ^ (u & 0xff)) * kPrime;
     };
     mix(g.Row_InMap);
     mix(g.Col_InMap);
