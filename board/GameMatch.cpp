@@ -269,9 +269,12 @@ GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const 
 }
 
 std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapes(int r1, int c1, int r2, int c2) {
+    if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) return {};
+    return SwapShapesAt(Index(r1, c1), Index(r2, c2));
+}
+
+std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
     std::array<Shape, 2> out{};
-    if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) return out;
-    const int i = Index(r1, c1), j = Index(r2, c2);
     const std::array<int8_t, 2> kept = Exchange(i, j);
     if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);
     if (Item(j, own_[i], true)) out[1] = Count(j, own_[i]);

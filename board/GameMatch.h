@@ -122,6 +122,8 @@ public:
         static int Index(int r, int c) { return (r + 2) * kStride + c + 2; }
         // SwapMakesShape of the board cells at indices i and j.
         bool SwapMakesShapeAt(int i, int j);
+        // SwapShapes of the board cells at indices i and j.
+        std::array<Shape, 2> SwapShapesAt(int i, int j);
 
       private:
         bool OnBoard(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }

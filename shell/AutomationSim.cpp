@@ -97,8 +97,9 @@ int SpecialScore(const BaseBox* box1, const BaseBox* box2) {
 class MoveSearch {
   public:
     explicit MoveSearch(GameControl& gc);
-    // Appends the possible moves to `out`, in the order of PossibleMoves.
-    void List(std::vector<SimMove>& out);
+    // Appends the possible moves to `out`, in the order of PossibleMoves; with `scores`, the GreedyScore of
+    // each move beside it.
+    void List(std::vector<SimMove>& out, std::vector<int>* scores = nullptr);
     // GreedyScore of a move.
     int Score(const SimMove& m);
 
@@ -122,6 +123,15 @@ class MoveSearch {
         {1, 0, Coded::kStride, false}, {0, 1, 1, false}, {-1, 0, -Coded::kStride, true}, {0, -1, -1, true}};
     uint8_t Flags(int r, int c) const { return gc_.InBoard(r, c) ? flags_[Coded::Index(r, c)] : 0; }
     bool Target(int type) const;
+    // Of two pieces in their own cells, at indices i and j: whether swapping them fires a special.
+    // MatchSpical reads the pair of cells the two pieces say they are in, the same pair before the exchange
+    // as after it.
+    bool Fires(int i, int j) const {
+        return ((flags_[i] | flags_[j]) & kSpecial) &&
+               gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
+    }
+    // The greedy score of that swap, judged on the codes.
+    int HomeScore(int i, int j, bool fires);
     // The partners of a piece outside its own cell, tried as the board's own search would: neighbours of the
     // cell it says it is in, by exchanging the real pieces.
     void ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out);
@@ -131,7 +141,9 @@ class MoveSearch {
 
     GameControl& gc_;
     Coded codes_;
-    std::array<uint8_t, Coded::kCells> flags_{};  // in the coded layout; nothing off the board
+    std::array<uint8_t, Coded::kCells> flags_{};    // in the coded layout; nothing off the board
+    std::array<BaseBox*, Coded::kCells> pieces_{};  // the pieces in the same layout
+    bool allHome_ = true;                           // every piece says it is in its own cell
 };
 
 MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
@@ -147,20 +159,35 @@ MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
             if (loose && !covered && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c] && guided) f |= kTo;
             if (b && b->m_specialType != SpecialType::No_Clear)
                 f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
-            if (!b || (b->m_row == r && b->m_col == c)) f |= kHome;
+            if (!b || (b->m_row == r && b->m_col == c))
+                f |= kHome;
+            else
+                allHome_ = false;
             flags_[Coded::Index(r, c)] = f;
+            pieces_[Coded::Index(r, c)] = g.Box_Arr[r][c];
         }
 }
 
-void MoveSearch::List(std::vector<SimMove>& out) {
+void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
+    if (scores && !allHome_) {
+        // The real exchanges of a piece outside its cell put it back in its cell: every move is listed before
+        // any is scored.
+        const size_t first = out.size();
+        List(out, nullptr);
+        for (size_t k = first; k < out.size(); ++k) scores->push_back(Score(out[k]));
+        return;
+    }
     for (int c = 0; c < gc_.Col_InMap; ++c)
         for (int r = 0; r < gc_.Row_InMap; ++r) {
             const int i = Coded::Index(r, c);
             const uint8_t f = flags_[i];
             if (!(f & kFrom)) continue;
-            if (f & kTap) out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
+            if (f & kTap) {
+                out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
+                if (scores) scores->push_back(Score(out.back()));
+            }
             if (!(f & kHome)) {
-                ListAway(gc_.Box_Arr[r][c], r, c, out);
+                ListAway(pieces_[i], r, c, out);
                 continue;
             }
             for (const Step& s : kSteps) {
@@ -169,20 +196,26 @@ void MoveSearch::List(std::vector<SimMove>& out) {
                 // A pair of pieces is found once, from its left or lower piece.
                 if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
                 const int r2 = r + s.dr, c2 = c + s.dc;
-                bool valid;
-                if (!((f | f2) & kSpecial)) {
-                    valid = codes_.SwapMakesShapeAt(i, j);
-                } else if (f2 & kHome) {
-                    // MatchSpical reads the pair of cells the two pieces say they are in, the same pair
-                    // before the exchange as after it.
-                    valid = gc_.gameMatch->MatchSpical(gc_.Box_Arr[r][c], gc_.Box_Arr[r2][c2], false) ||
-                            codes_.SwapMakesShapeAt(i, j);
-                } else {
-                    valid = RealIsMove(gc_.Box_Arr[r][c], r, c, r2, c2);
+                if ((f2 & kHome) || !((f | f2) & kSpecial)) {
+                    const bool fires = Fires(i, j);
+                    if (!fires && !codes_.SwapMakesShapeAt(i, j)) continue;
+                    out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+                    if (scores) scores->push_back(HomeScore(i, j, fires));
+                } else if (RealIsMove(pieces_[i], r, c, r2, c2)) {
+                    out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
                 }
-                if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
             }
         }
+}
+
+int MoveSearch::HomeScore(int i, int j, bool fires) {
+    const std::array<Coded::Shape, 2> shapes = codes_.SwapShapesAt(i, j);
+    const BaseBox* into[2] = {pieces_[j], pieces_[i]};
+    int score = fires ? SpecialScore(pieces_[i], pieces_[j]) : 0;
+    for (int k = 0; k < 2; ++k)
+        if (shapes[k].made)
+            score += ShapeScore(shapes[k].x, shapes[k].y, shapes[k].square, Target(into[k]->m_type));
+    return score;
 }
 
 void MoveSearch::ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out) {
@@ -220,22 +253,10 @@ bool MoveSearch::Target(int type) const {
 int MoveSearch::Score(const SimMove& m) {
     if (m.kind == SimMove::Kind::Tap) return 8;
     if (!gc_.InBoard(m.r1, m.c1) || !gc_.InBoard(m.r2, m.c2)) return -1;
-    BaseBox* box1 = gc_.Box_Arr[m.r1][m.c1];
-    BaseBox* box2 = gc_.Box_Arr[m.r2][m.c2];
-    if (!box1) return -1;
-    const uint8_t f1 = flags_[Coded::Index(m.r1, m.c1)], f2 = flags_[Coded::Index(m.r2, m.c2)];
-    if (!(f1 & kHome) || !(f2 & kHome)) return RealScore(m);
-    // The codes answer MatchItem, MatchX, MatchY and MatchSquare of the exchanged pieces; MatchSpical answers
-    // the same before the exchange as after it.
-    const std::array<GameMatch::CodedBoard::Shape, 2> shapes = codes_.SwapShapes(m.r1, m.c1, m.r2, m.c2);
-    const BaseBox* into[2] = {box2, box1};
-    int score = 0;
-    for (int i = 0; i < 2; ++i)
-        if (shapes[i].made)
-            score += ShapeScore(shapes[i].x, shapes[i].y, shapes[i].square, Target(into[i]->m_type));
-    if (((f1 | f2) & kSpecial) && gc_.gameMatch->MatchSpical(box1, box2, false))
-        score += SpecialScore(box1, box2);
-    return score;
+    const int i = Coded::Index(m.r1, m.c1), j = Coded::Index(m.r2, m.c2);
+    if (!pieces_[i]) return -1;
+    if (!(flags_[i] & kHome) || !(flags_[j] & kHome)) return RealScore(m);
+    return HomeScore(i, j, Fires(i, j));
 }
 
 int MoveSearch::RealScore(const SimMove& m) {
@@ -284,6 +305,7 @@ class Play {
     Layer<Board*> touch_{};
     int moveNumber_ = 0;          // for problem reports: the move being made, 0 at the start
     std::vector<SimMove> moves_;  // the bot's possible moves, kept to reuse their room
+    std::vector<int> scores_;     // the greedy bot's score of each
     std::vector<Noted> seeds_;    // pieces seeding a special that has not formed yet
     std::array<int, 3> steps_{};  // passes, refills and shuffles since the current move began
     std::unordered_map<const BaseBox*, std::weak_ptr<const bool>> counted_;  // specials already counted
@@ -417,19 +439,20 @@ Play::Outcome Play::Apply(const SimMove& m) {
 std::optional<SimMove> Play::Choose() {
     // One look at the board serves the listing and the scores.
     MoveSearch search(*gc_);
+    const bool greedy = config_.bot != SimBot::Random;
     moves_.clear();
-    search.List(moves_);
+    scores_.clear();
+    search.List(moves_, greedy ? &scores_ : nullptr);
     if (moves_.empty()) return std::nullopt;
-    if (config_.bot == SimBot::Random) return moves_[botRandom_.Range(0, static_cast<int>(moves_.size()))];
+    if (!greedy) return moves_[botRandom_.Range(0, static_cast<int>(moves_.size()))];
+    // The first of the best.
     size_t best = 0;
     int bestScore = -1;
-    for (size_t i = 0; i < moves_.size(); ++i) {
-        const int s = search.Score(moves_[i]);
-        if (s > bestScore) {
-            bestScore = s;
+    for (size_t i = 0; i < moves_.size(); ++i)
+        if (scores_[i] > bestScore) {
+            bestScore = scores_[i];
             best = i;
         }
-    }
     return moves_[best];
 }
 
