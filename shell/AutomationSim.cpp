@@ -150,21 +150,30 @@ MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
     const GameControl& g = gc_;
     for (int r = 0; r < g.Row_InMap; ++r)
         for (int c = 0; c < g.Col_InMap; ++c) {
-            const BaseBox* b = g.Box_Arr[r][c];
-            const bool covered = g.Cage_Arr[r][c] || g.PaoPao_Arr[r][c];
-            const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
-            const bool guided = !g.GuideSwitch || g.Guide_Arr[r][c];
+            BaseBox* b = g.Box_Arr[r][c];
             uint8_t f = 0;
-            if (b && loose && !covered) f |= guided ? kDraggable | kFrom : kDraggable;
-            if (loose && !covered && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c] && guided) f |= kTo;
-            if (b && b->m_specialType != SpecialType::No_Clear)
-                f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
-            if (!b || (b->m_row == r && b->m_col == c))
+            // A cage or a bubble blocker keeps a finger off the cell either way.
+            if (!g.Cage_Arr[r][c] && !g.PaoPao_Arr[r][c]) {
+                const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
+                const bool guided = !g.GuideSwitch || g.Guide_Arr[r][c];
+                if (loose) {
+                    if (b) f = guided ? kDraggable | kFrom : kDraggable;
+                    if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c]) f |= kTo;
+                }
+            }
+            if (!b) {
                 f |= kHome;
-            else
-                allHome_ = false;
-            flags_[Coded::Index(r, c)] = f;
-            pieces_[Coded::Index(r, c)] = g.Box_Arr[r][c];
+            } else {
+                if (b->m_specialType != SpecialType::No_Clear)
+                    f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
+                if (b->m_row == r && b->m_col == c)
+                    f |= kHome;
+                else
+                    allHome_ = false;
+            }
+            const int i = Coded::Index(r, c);
+            flags_[i] = f;
+            pieces_[i] = b;
         }
 }
 
