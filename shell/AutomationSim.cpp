@@ -205,6 +205,8 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
                 // A pair of pieces is found once, from its left or lower piece.
                 if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
                 const int r2 = r + s.dr, c2 = c + s.dc;
+                // Without a special only the contents of the two cells count, wherever the partner says it
+                // is; MatchSpical reads where both pieces say they are.
                 if ((f2 & kHome) || !((f | f2) & kSpecial)) {
                     const bool fires = Fires(i, j);
                     if (!fires && !codes_.SwapMakesShapeAt(i, j)) continue;
