@@ -232,24 +232,42 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     return true;
 }
 
-GameMatch::CodedBoard::CodedBoard(const GameControl& g) : rows_(g.Row_InMap), cols_(g.Col_InMap) {
+namespace {
+// CodedBoard's code of piece b: type * 2 + kind when it can match at all, else -1; `resting` tells whether it
+// lies still and free of rubber, as CheckSame wants its neighbours.
+int PieceCode(const BaseBox* b, bool& resting) {
+    resting = false;
+    if (!b || !MatchableKind(b->m_type, b->m_kind)) return -1;
+    resting = b->rubberLv <= 0 && !b->IsMoving();
+    return b->m_type * 2 + b->m_kind;
+}
+}  // namespace
+
+GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {
     static_assert(kMapCapacity + 4 <= kStride, "the coded arrays hold the board and its border");
     codes_.fill(-1);
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < cols_; ++c) {
             const int i = Index(r, c);
-            const BaseBox* b = g.Box_Arr[r][c];
-            int8_t own = -1, carried = -1;
-            if (b && MatchableKind(b->m_type, b->m_kind)) {
-                own = static_cast<int8_t>(b->m_type * 2 + b->m_kind);
-                if (b->rubberLv <= 0 && !b->IsMoving()) carried = own;
-            }
-            const bool covered = g.PaoPao_Arr[r][c] != nullptr;
-            own_[i] = own;
-            carried_[i] = carried;
+            bool resting = false;
+            const int own = PieceCode(g.Box_Arr[r][c], resting);
+            own_[i] = static_cast<int8_t>(own);
+            codes_[i] = static_cast<int8_t>(resting && !g.PaoPao_Arr[r][c] ? own : -1);
+        }
+}
+
+void GameMatch::CodedBoard::TakeTrialTables() {
+    trials_ = true;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            const int i = Index(r, c);
+            const bool covered = g_.PaoPao_Arr[r][c] != nullptr;
             covered_[i] = covered;
-            refused_[i] = covered || g.Status_Arr[r][c] > GC::_Build_Special_;
-            codes_[i] = covered ? -1 : carried;
+            refused_[i] = covered || g_.Status_Arr[r][c] > GC::_Build_Special_;
+            // An uncovered cell's code is the one its piece carries; under a bubble blocker it is read again.
+            bool resting = false;
+            const int code = covered ? PieceCode(g_.Box_Arr[r][c], resting) : -1;
+            carried_[i] = covered ? static_cast<int8_t>(resting ? code : -1) : codes_[i];
         }
 }
 
@@ -274,6 +292,7 @@ std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapes(in
 }
 
 std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
+    if (!trials_) TakeTrialTables();
     std::array<Shape, 2> out{};
     const std::array<int8_t, 2> kept = Exchange(i, j);
     if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);

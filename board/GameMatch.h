@@ -93,7 +93,7 @@ public:
     // What CheckSame sees of the whole board, as a code per cell: type * 2 + kind of a piece CheckSame would
     // call equal, else -1. The cascade scan and the move search's trial swaps read these codes instead of the
     // pieces. Valid while no piece moves or changes and no bubble blocker comes or goes; the trial swaps take
-    // the cell states as they were when the codes were taken.
+    // the cell states as they are at the first trial.
     class CodedBoard {
       public:
         // Takes the codes of the board as it is now.
@@ -137,16 +137,23 @@ public:
         std::array<int8_t, 2> Exchange(int i, int j);
         void Restore(int i, int j, std::array<int8_t, 2> kept);
 
+        // The tables below `trials_`, which only the trial swaps read: taken at the first trial, so the
+        // cascade scan never pays for them.
+        void TakeTrialTables();
+
+        const GameControl& g_;
+        int rows_ = 0, cols_ = 0;
         // Per index: what CheckSame sees of the cell (the border and the cells off the board never match).
         std::array<int8_t, kCells> codes_;
-        // Per board cell, what its piece is wherever it lies: its type * 2 + kind when it can match at all
-        // (else -1), and the code it takes into an uncovered cell (-1 while it falls or wears rubber).
+        // Per board cell: its piece's type * 2 + kind when it can match at all, else -1.
         std::array<int8_t, kCells> own_;
+        bool trials_ = false;  // the tables below are taken
+        // Per board cell: the code its piece takes into an uncovered cell (-1 while it falls or wears rubber),
+        // whether a bubble blocker covers the cell, and whether MatchItem refuses it (covered, or already in
+        // play).
         std::array<int8_t, kCells> carried_;
-        // Per board cell: a bubble blocker covers it, and MatchItem refuses it (covered, or already in play).
         std::array<bool, kCells> covered_;
         std::array<bool, kCells> refused_;
-        int rows_ = 0, cols_ = 0;
     };
 
 private:
@@ -209,6 +216,7 @@ inline bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2
 }
 
 inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
+    if (!trials_) TakeTrialTables();
     const std::array<int8_t, 2> kept = Exchange(i, j);
     const bool made = Item(i, own_[j], true) || Item(j, own_[i], true);
     Restore(i, j, kept);
