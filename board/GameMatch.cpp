@@ -33,6 +33,15 @@ inline bool RestingAs(const GameControl& g, const BaseBox* b, int r, int c, int 
            !g.PaoPao_Arr[r][c];
 }
 
+// CodedBoard's code of piece b: type * 2 + kind when it can match at all, else -1; `resting` tells whether it
+// lies still and free of rubber, as CheckSame wants its neighbours.
+int PieceCode(const BaseBox* b, bool& resting) {
+    resting = false;
+    if (!b || !MatchableKind(b->m_type, b->m_kind)) return -1;
+    resting = b->rubberLv <= 0 && !b->IsMoving();
+    return b->m_type * 2 + b->m_kind;
+}
+
 // CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.
 inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) {
     return g.InBoard(r, c) && RestingAs(g, g.Box_Arr[r][c], r, c, type, kind);
@@ -232,17 +241,6 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     return true;
 }
 
-namespace {
-// CodedBoard's code of piece b: type * 2 + kind when it can match at all, else -1; `resting` tells whether it
-// lies still and free of rubber, as CheckSame wants its neighbours.
-int PieceCode(const BaseBox* b, bool& resting) {
-    resting = false;
-    if (!b || !MatchableKind(b->m_type, b->m_kind)) return -1;
-    resting = b->rubberLv <= 0 && !b->IsMoving();
-    return b->m_type * 2 + b->m_kind;
-}
-}  // namespace
-
 GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {
     static_assert(kMapCapacity + 4 <= kStride, "the coded arrays hold the board and its border");
     codes_.fill(-1);
@@ -264,7 +262,8 @@ void GameMatch::CodedBoard::TakeTrialTables() {
             const bool covered = g_.PaoPao_Arr[r][c] != nullptr;
             covered_[i] = covered;
             refused_[i] = covered || g_.Status_Arr[r][c] > GC::_Build_Special_;
-            // An uncovered cell's code is the one its piece carries; under a bubble blocker it is read again.
+            // An uncovered cell's code is the one its piece carries; under a bubble blocker the code is -1 and
+            // the piece is looked at again.
             bool resting = false;
             const int code = covered ? PieceCode(g_.Box_Arr[r][c], resting) : -1;
             carried_[i] = covered ? static_cast<int8_t>(resting ? code : -1) : codes_[i];

@@ -137,7 +137,7 @@ public:
         std::array<int8_t, 2> Exchange(int i, int j);
         void Restore(int i, int j, std::array<int8_t, 2> kept);
 
-        // The tables below `trials_`, which only the trial swaps read: taken at the first trial, so the
+        // Takes carried_, covered_ and refused_, which only the trial swaps read: at the first trial, so the
         // cascade scan never pays for them.
         void TakeTrialTables();
 
@@ -147,7 +147,7 @@ public:
         std::array<int8_t, kCells> codes_;
         // Per board cell: its piece's type * 2 + kind when it can match at all, else -1.
         std::array<int8_t, kCells> own_;
-        bool trials_ = false;  // the tables below are taken
+        bool trials_ = false;  // TakeTrialTables has run
         // Per board cell: the code its piece takes into an uncovered cell (-1 while it falls or wears rubber),
         // whether a bubble blocker covers the cell, and whether MatchItem refuses it (covered, or already in
         // play).
@@ -179,7 +179,8 @@ private:
 inline bool GameMatch::CodedBoard::Item(int i, int own, bool swapped) const {
     if (own < 0) return false;  // no piece, or one CheckSame refuses every neighbour of
     if (swapped && refused_[i]) return false;
-    // ShapeAround on the codes: r runs across the rows of the arrays, c along them.
+    // A run of three either way or a square, read as ShapeAround reads the pieces; r runs across the rows of
+    // the arrays, c along them.
     const int8_t* p = &codes_[i];
     constexpr int R = kStride;
     const bool left = p[-R] == own, right = p[R] == own;
