@@ -120,11 +120,14 @@ TEST(MoveSearch, ListsExactlyTheDragsTheBoardAcceptsOnBoardsWithBlockersAndSpeci
             // Scan order: c outer, r inner.
             EXPECT_GE(std::make_pair(m.c1, m.r1), std::make_pair(last.second, last.first));
             last = {m.r1, m.c1};
+            // Every move clears something or fires a special, so the greedy bot sees it score.
+            EXPECT_GT(GreedyScore(g, m), 0);
             if (m.kind == SimMove::Kind::Tap) {
                 EXPECT_TRUE(tapped.insert({m.r1, m.c1}).second) << "each special tapped once";
                 continue;
             }
             // The drag named is one the board accepts from the cell named.
+            EXPECT_TRUE(g.gameFinish->CheckCanMove(m.r1, m.c1));
             bool named = false;
             for (Direction d : dirs) {
                 Cell to;
