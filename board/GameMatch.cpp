@@ -33,6 +33,15 @@ inline bool RestingAs(const GameControl& g, const BaseBox* b, int r, int c, int 
            !g.PaoPao_Arr[r][c];
 }
 
+// CodedBoard's code of piece b: type * 2 + kind when it can match at all, else -1; `resting` tells whether it
+// lies still and free of rubber, as CheckSame wants its neighbours.
+int PieceCode(const BaseBox* b, bool& resting) {
+    resting = false;
+    if (!b || !MatchableKind(b->m_type, b->m_kind)) return -1;
+    resting = b->rubberLv <= 0 && !b->IsMoving();
+    return b->m_type * 2 + b->m_kind;
+}
+
 // CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.
 inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) {
     return g.InBoard(r, c) && RestingAs(g, g.Box_Arr[r][c], r, c, type, kind);
@@ -232,42 +241,63 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     return true;
 }
 
-GameMatch::CodedBoard::CodedBoard(const GameControl& control) : g_(control) {
-    for (auto& column : codes_) column.fill(-1);
-    for (int r = 0; r < g_.Row_InMap; ++r)
-        for (int c = 0; c < g_.Col_InMap; ++c) At(r, c) = CodeOf(g_.Box_Arr[r][c], r, c);
+GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {
+    static_assert(kMapCapacity + 4 <= kStride, "the coded arrays hold the board and its border");
+    codes_.fill(-1);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            const int i = Index(r, c);
+            bool resting = false;
+            const int own = PieceCode(g.Box_Arr[r][c], resting);
+            own_[i] = static_cast<int8_t>(own);
+            codes_[i] = static_cast<int8_t>(resting && !g.PaoPao_Arr[r][c] ? own : -1);
+        }
 }
 
-int8_t GameMatch::CodedBoard::CodeOf(const BaseBox* b, int r, int c) const {
-    if (!b || !MatchableKind(b->m_type, b->m_kind) || !RestingAs(g_, b, r, c, b->m_type, b->m_kind))
-        return -1;
-    return static_cast<int8_t>(b->m_type * 2 + b->m_kind);
+void GameMatch::CodedBoard::TakeTrialTables() {
+    trials_ = true;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            const int i = Index(r, c);
+            const bool covered = g_.PaoPao_Arr[r][c] != nullptr;
+            covered_[i] = covered;
+            refused_[i] = covered || g_.Status_Arr[r][c] > GC::_Build_Special_;
+            // An uncovered cell's code is the one its piece carries; under a bubble blocker the code is -1 and
+            // the piece is looked at again.
+            bool resting = false;
+            const int code = covered ? PieceCode(g_.Box_Arr[r][c], resting) : -1;
+            carried_[i] = covered ? static_cast<int8_t>(resting ? code : -1) : codes_[i];
+        }
 }
 
-bool GameMatch::CodedBoard::Item(int r, int c, const BaseBox* b, bool swapped) const {
-    if (!b) return false;
-    if (swapped && (g_.PaoPao_Arr[r][c] || g_.Status_Arr[r][c] > GC::_Build_Special_ || b->m_kind > 1))
-        return false;
-    if (!MatchableKind(b->m_type, b->m_kind)) return false;  // CheckSame refuses every neighbour then
-    const int want = b->m_type * 2 + b->m_kind;
-    return ShapeAround(r, c, [&](int x, int y) { return At(x, y) == want; });
+GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const {
+    auto run = [&](int step) {
+        int n = 1;
+        for (int k = i - step; codes_[k] == own; k -= step) ++n;
+        for (int k = i + step; codes_[k] == own; k += step) ++n;
+        return n;
+    };
+    const int8_t* p = &codes_[i];
+    constexpr int R = kStride;
+    const bool left = p[-R] == own, right = p[R] == own, down = p[-1] == own, up = p[1] == own;
+    const bool square = (left && ((down && p[-R - 1] == own) || (up && p[-R + 1] == own))) ||
+                        (right && ((down && p[R - 1] == own) || (up && p[R + 1] == own)));
+    return {true, run(kStride), run(1), square};
 }
 
-bool GameMatch::CodedBoard::FormsShape(int r, int c) const {
-    return g_.InBoard(r, c) && Item(r, c, g_.Box_Arr[r][c], false);
+std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapes(int r1, int c1, int r2, int c2) {
+    if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) return {};
+    return SwapShapesAt(Index(r1, c1), Index(r2, c2));
 }
 
-bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2) {
-    if (!g_.InBoard(r1, c1) || !g_.InBoard(r2, c2)) return false;
-    BaseBox* const into1 = g_.Box_Arr[r2][c2];
-    BaseBox* const into2 = g_.Box_Arr[r1][c1];
-    const int8_t kept1 = At(r1, c1), kept2 = At(r2, c2);
-    At(r1, c1) = CodeOf(into1, r1, c1);
-    At(r2, c2) = CodeOf(into2, r2, c2);
-    const bool made = Item(r1, c1, into1, true) || Item(r2, c2, into2, true);
-    At(r1, c1) = kept1;
-    At(r2, c2) = kept2;
-    return made;
+std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
+    if (!trials_) TakeTrialTables();
+    std::array<Shape, 2> out{};
+    const std::array<int8_t, 2> kept = Exchange(i, j);
+    if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);
+    if (Item(j, own_[i], true)) out[1] = Count(j, own_[i]);
+    Restore(i, j, kept);
+    return out;
 }
 
 bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {

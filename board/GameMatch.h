@@ -92,7 +92,8 @@ public:
 
     // What CheckSame sees of the whole board, as a code per cell: type * 2 + kind of a piece CheckSame would
     // call equal, else -1. The cascade scan and the move search's trial swaps read these codes instead of the
-    // pieces. Valid while no piece moves or changes and no bubble blocker comes or goes.
+    // pieces. Valid while no piece moves or changes and no bubble blocker comes or goes; the trial swaps take
+    // the cell states as they are at the first trial.
     class CodedBoard {
       public:
         // Takes the codes of the board as it is now.
@@ -102,19 +103,57 @@ public:
         // MatchItem(r1, c1, false) || MatchItem(r2, c2, false) once the pieces of the two board cells are
         // exchanged, as ChangeBoxWithBox would exchange them; no piece moves.
         bool SwapMakesShape(int r1, int c1, int r2, int c2);
+        // What the piece brought into a cell by a trial exchange makes there.
+        struct Shape {
+            bool made = false;    // MatchItem(r, c, false)
+            int x = 0;            // MatchX(r, c, false), counted only when made
+            int y = 0;            // MatchY(r, c, false), counted only when made
+            bool square = false;  // MatchSquare(r, c, false), looked at only when made
+        };
+        // The shapes of both cells once their pieces are exchanged as ChangeBoxWithBox would exchange them:
+        // [0] for (r1, c1), [1] for (r2, c2); no piece moves.
+        std::array<Shape, 2> SwapShapes(int r1, int c1, int r2, int c2);
+
+        // Row stride of the coded arrays: the board and a border two cells wide, as far as a run looks.
+        static constexpr int kStride = 16;
+        // Size of a table in the layout of the coded arrays.
+        static constexpr int kCells = kStride * kStride;
+        // Where cell (r, c) lies in the coded arrays, for callers that keep tables of their own in that layout.
+        static int Index(int r, int c) { return (r + 2) * kStride + c + 2; }
+        // SwapMakesShape of the board cells at indices i and j.
+        bool SwapMakesShapeAt(int i, int j);
+        // SwapShapes of the board cells at indices i and j.
+        std::array<Shape, 2> SwapShapesAt(int i, int j);
 
       private:
-        // The code of piece b lying in cell (r, c).
-        int8_t CodeOf(const BaseBox* b, int r, int c) const;
-        // Whether piece b lying in cell (r, c) of the coded board makes a shape; with `swapped`, MatchItem's
-        // own refusals (a covered cell, a cell already in play, a piece of no matching kind) apply too.
-        bool Item(int r, int c, const BaseBox* b, bool swapped) const;
-        int8_t& At(int r, int c) { return codes_[r + 2][c + 2]; }
-        int8_t At(int r, int c) const { return codes_[r + 2][c + 2]; }
+        bool OnBoard(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
+        // Whether a piece of code `own` lying at index i of the coded board makes a shape; with `swapped`,
+        // MatchItem's refusals of the cell (covered, or already in play) apply too.
+        bool Item(int i, int own, bool swapped) const;
+        // The counted runs and square of a piece of code `own` known to make a shape at index i.
+        Shape Count(int i, int own) const;
+        // Puts the codes of the exchanged pieces into cells i and j and returns the codes they replace, which
+        // Restore puts back.
+        std::array<int8_t, 2> Exchange(int i, int j);
+        void Restore(int i, int j, std::array<int8_t, 2> kept);
+
+        // Takes carried_, covered_ and refused_, which only the trial swaps read: at the first trial, so the
+        // cascade scan never pays for them.
+        void TakeTrialTables();
 
         const GameControl& g_;
-        // The codes at [r + 2][c + 2]: a border two cells wide, as far as a run looks, that never matches.
-        std::array<std::array<int8_t, kMapCapacity + 4>, kMapCapacity + 4> codes_;
+        int rows_ = 0, cols_ = 0;
+        // Per index: what CheckSame sees of the cell (the border and the cells off the board never match).
+        std::array<int8_t, kCells> codes_;
+        // Per board cell: its piece's type * 2 + kind when it can match at all, else -1.
+        std::array<int8_t, kCells> own_;
+        bool trials_ = false;  // TakeTrialTables has run
+        // Per board cell: the code its piece takes into an uncovered cell (-1 while it falls or wears rubber),
+        // whether a bubble blocker covers the cell, and whether MatchItem refuses it (covered, or already in
+        // play).
+        std::array<int8_t, kCells> carried_;
+        std::array<bool, kCells> covered_;
+        std::array<bool, kCells> refused_;
     };
 
 private:
@@ -133,3 +172,54 @@ private:
     // and MatchSquare without counting the runs, stopping at the first cell that settles it.
     bool FormsShape(int r, int c) const;
 };
+
+// The coded board's trials run for every cell of every scan and every pair of the move search: inline, so
+// the callers pay no call for them.
+
+inline bool GameMatch::CodedBoard::Item(int i, int own, bool swapped) const {
+    if (own < 0) return false;  // no piece, or one CheckSame refuses every neighbour of
+    if (swapped && refused_[i]) return false;
+    // A run of three either way or a square, read as ShapeAround reads the pieces; r runs across the rows of
+    // the arrays, c along them.
+    const int8_t* p = &codes_[i];
+    constexpr int R = kStride;
+    const bool left = p[-R] == own, right = p[R] == own;
+    if (left && (right || p[-2 * R] == own)) return true;
+    if (right && p[2 * R] == own) return true;
+    const bool down = p[-1] == own, up = p[1] == own;
+    if (down && (up || p[-2] == own)) return true;
+    if (up && p[2] == own) return true;
+    return (left && ((down && p[-R - 1] == own) || (up && p[-R + 1] == own))) ||
+           (right && ((down && p[R - 1] == own) || (up && p[R + 1] == own)));
+}
+
+inline bool GameMatch::CodedBoard::FormsShape(int r, int c) const {
+    if (!OnBoard(r, c)) return false;
+    const int i = Index(r, c);
+    return Item(i, own_[i], false);
+}
+
+inline std::array<int8_t, 2> GameMatch::CodedBoard::Exchange(int i, int j) {
+    const std::array<int8_t, 2> kept = {codes_[i], codes_[j]};
+    const int8_t into1 = carried_[j], into2 = carried_[i];
+    codes_[i] = covered_[i] ? -1 : into1;
+    codes_[j] = covered_[j] ? -1 : into2;
+    return kept;
+}
+
+inline void GameMatch::CodedBoard::Restore(int i, int j, std::array<int8_t, 2> kept) {
+    codes_[i] = kept[0];
+    codes_[j] = kept[1];
+}
+
+inline bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2) {
+    return OnBoard(r1, c1) && OnBoard(r2, c2) && SwapMakesShapeAt(Index(r1, c1), Index(r2, c2));
+}
+
+inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
+    if (!trials_) TakeTrialTables();
+    const std::array<int8_t, 2> kept = Exchange(i, j);
+    const bool made = Item(i, own_[j], true) || Item(j, own_[i], true);
+    Restore(i, j, kept);
+    return made;
+}

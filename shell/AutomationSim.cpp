@@ -68,6 +68,225 @@ struct Noted {
     }
 };
 
+// The greedy score of one cell of a swap that makes a shape there, from its counted runs and square.
+int ShapeScore(int h, int v, bool sq, bool target) {
+    int cleared = (h >= 3 ? h : 0) + (v >= 3 ? v - (h >= 3 ? 1 : 0) : 0);
+    if (cleared == 0 && sq) cleared = 4;
+    int bonus = 0;
+    if (h >= 5 || v >= 5)
+        bonus = 10;
+    else if (h >= 3 && v >= 3)
+        bonus = 6;
+    else if (h == 4 || v == 4)
+        bonus = 4;
+    else if (sq)
+        bonus = 3;
+    return cleared + bonus + (target ? 2 * cleared : 0);
+}
+
+// The greedy score of a swap that fires the special (or two) among its pieces.
+int SpecialScore(const BaseBox* box1, const BaseBox* box2) {
+    const int specials = (box1->m_specialType != SpecialType::No_Clear) +
+                         (box2 && box2->m_specialType != SpecialType::No_Clear);
+    return 8 * specials + (specials == 2 ? 10 : 0);
+}
+
+// One look at a board at rest for the bots: what every cell allows a finger to do, taken in one pass, and the
+// coded board, so listing the moves and scoring them reads flat tables instead of pieces. Only a piece
+// outside its own cell (which a board at rest never has) is still tried by exchanging the real pieces.
+class MoveSearch {
+  public:
+    explicit MoveSearch(GameControl& gc);
+    // Appends the possible moves to `out`, in the order of PossibleMoves; with `scores`, the GreedyScore of
+    // each move beside it.
+    void List(std::vector<SimMove>& out, std::vector<int>* scores = nullptr);
+    // GreedyScore of a move.
+    int Score(const SimMove& m);
+
+  private:
+    using Coded = GameMatch::CodedBoard;
+    enum : uint8_t {
+        kDraggable = 1,  // CheckCanMove: a piece a finger can drag
+        kFrom = 2,       // draggable, and the tutorial (if any) allows it
+        kTo = 4,         // a cell GetBox2ByDirection accepts as the partner, and the tutorial allows it
+        kSpecial = 8,    // holds a special
+        kTap = 16,       // holds a special that fires on a double tap where it stands
+        kHome = 32,      // empty, or its piece says it is in this cell
+    };
+    // A neighbour in the order the partners are tried: right, up, left, down.
+    struct Step {
+        int dr, dc;
+        int di;     // the same step in the coded layout
+        bool back;  // left or down: the pair is found from the other piece when that one is draggable
+    };
+    static constexpr Step kSteps[4] = {
+        {1, 0, Coded::kStride, false}, {0, 1, 1, false}, {-1, 0, -Coded::kStride, true}, {0, -1, -1, true}};
+    uint8_t Flags(int r, int c) const { return gc_.InBoard(r, c) ? flags_[Coded::Index(r, c)] : 0; }
+    bool Target(int type) const;
+    // Of two pieces in their own cells, at indices i and j: whether swapping them fires a special.
+    // MatchSpical reads the pair of cells the two pieces say they are in, the same pair before the exchange
+    // as after it.
+    bool Fires(int i, int j) const {
+        return ((flags_[i] | flags_[j]) & kSpecial) &&
+               gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
+    }
+    // The greedy score of that swap, judged on the codes.
+    int HomeScore(int i, int j, bool fires);
+    // The partners of a piece outside its own cell, tried as the board's own search would: neighbours of the
+    // cell it says it is in, by exchanging the real pieces.
+    void ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out);
+    // Whether exchanging the real pieces makes a move.
+    bool RealIsMove(BaseBox* box1, int r, int c, int r2, int c2);
+    int RealScore(const SimMove& m);
+
+    GameControl& gc_;
+    Coded codes_;
+    std::array<uint8_t, Coded::kCells> flags_{};    // in the coded layout; nothing off the board
+    std::array<BaseBox*, Coded::kCells> pieces_{};  // the pieces in the same layout
+    bool allHome_ = true;                           // every piece says it is in its own cell
+};
+
+MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
+    const GameControl& g = gc_;
+    for (int r = 0; r < g.Row_InMap; ++r)
+        for (int c = 0; c < g.Col_InMap; ++c) {
+            BaseBox* b = g.Box_Arr[r][c];
+            uint8_t f = 0;
+            // A cage or a bubble blocker keeps a finger off the cell either way.
+            if (!g.Cage_Arr[r][c] && !g.PaoPao_Arr[r][c]) {
+                const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
+                const bool guided = !g.GuideSwitch || g.Guide_Arr[r][c];
+                if (loose) {
+                    if (b) f = guided ? kDraggable | kFrom : kDraggable;
+                    if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c]) f |= kTo;
+                }
+            }
+            if (!b) {
+                f |= kHome;
+            } else {
+                if (b->m_specialType != SpecialType::No_Clear)
+                    f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
+                if (b->m_row == r && b->m_col == c)
+                    f |= kHome;
+                else
+                    allHome_ = false;
+            }
+            const int i = Coded::Index(r, c);
+            flags_[i] = f;
+            pieces_[i] = b;
+        }
+}
+
+void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
+    if (scores && !allHome_) {
+        // The real exchanges of a piece outside its cell put it back in its cell: every move is listed before
+        // any is scored.
+        const size_t first = out.size();
+        List(out, nullptr);
+        for (size_t k = first; k < out.size(); ++k) scores->push_back(Score(out[k]));
+        return;
+    }
+    for (int c = 0; c < gc_.Col_InMap; ++c)
+        for (int r = 0; r < gc_.Row_InMap; ++r) {
+            const int i = Coded::Index(r, c);
+            const uint8_t f = flags_[i];
+            if (!(f & kFrom)) continue;
+            if (f & kTap) {
+                out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
+                if (scores) scores->push_back(Score(out.back()));
+            }
+            if (!(f & kHome)) {
+                ListAway(pieces_[i], r, c, out);
+                continue;
+            }
+            for (const Step& s : kSteps) {
+                const int j = i + s.di;
+                const uint8_t f2 = flags_[j];
+                // A pair of pieces is found once, from its left or lower piece.
+                if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+                const int r2 = r + s.dr, c2 = c + s.dc;
+                // Without a special only the contents of the two cells count, wherever the partner says it
+                // is; MatchSpical reads where both pieces say they are.
+                if ((f2 & kHome) || !((f | f2) & kSpecial)) {
+                    const bool fires = Fires(i, j);
+                    if (!fires && !codes_.SwapMakesShapeAt(i, j)) continue;
+                    out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+                    if (scores) scores->push_back(HomeScore(i, j, fires));
+                } else if (RealIsMove(pieces_[i], r, c, r2, c2)) {
+                    out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+                }
+            }
+        }
+}
+
+int MoveSearch::HomeScore(int i, int j, bool fires) {
+    const std::array<Coded::Shape, 2> shapes = codes_.SwapShapesAt(i, j);
+    const BaseBox* into[2] = {pieces_[j], pieces_[i]};
+    int score = fires ? SpecialScore(pieces_[i], pieces_[j]) : 0;
+    for (int k = 0; k < 2; ++k)
+        if (shapes[k].made)
+            score += ShapeScore(shapes[k].x, shapes[k].y, shapes[k].square, Target(into[k]->m_type));
+    return score;
+}
+
+void MoveSearch::ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out) {
+    for (const Step& s : kSteps) {
+        // Read again for every partner: a real exchange and its undo leave the piece in (r, c).
+        const int r2 = box1->m_row + s.dr, c2 = box1->m_col + s.dc;
+        const uint8_t f2 = Flags(r2, c2);
+        if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+        const bool home = box1->m_row == r && box1->m_col == c;
+        // Without a special only the contents of the two cells are exchanged, wherever the partner says it
+        // is.
+        const bool valid = home && !((flags_[Coded::Index(r, c)] | f2) & kSpecial)
+                               ? codes_.SwapMakesShape(r, c, r2, c2)
+                               : RealIsMove(box1, r, c, r2, c2);
+        if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+    }
+}
+
+bool MoveSearch::RealIsMove(BaseBox* box1, int r, int c, int r2, int c2) {
+    GameMatch& match = *gc_.gameMatch;
+    BaseBox* box2 = gc_.Box_Arr[r2][c2];
+    gc_.ChangeBoxWithBox(box1, r2, c2);
+    const bool valid = match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) ||
+                       match.MatchItem(r2, c2, false);
+    gc_.ChangeBoxWithBox(box1, r, c);
+    return valid;
+}
+
+bool MoveSearch::Target(int type) const {
+    for (int i = 0; i < std::min<int>(2, static_cast<int>(gc_.m_collectTargets.size())); ++i)
+        if (gc_.m_collectTargets[i].type == type && gc_.m_targetCounts[i] > 0) return true;
+    return false;
+}
+
+int MoveSearch::Score(const SimMove& m) {
+    if (m.kind == SimMove::Kind::Tap) return 8;
+    if (!gc_.InBoard(m.r1, m.c1) || !gc_.InBoard(m.r2, m.c2)) return -1;
+    const int i = Coded::Index(m.r1, m.c1), j = Coded::Index(m.r2, m.c2);
+    if (!pieces_[i]) return -1;
+    if (!(flags_[i] & kHome) || !(flags_[j] & kHome)) return RealScore(m);
+    return HomeScore(i, j, Fires(i, j));
+}
+
+int MoveSearch::RealScore(const SimMove& m) {
+    GameMatch& match = *gc_.gameMatch;
+    BaseBox* box1 = gc_.Box_Arr[m.r1][m.c1];
+    BaseBox* box2 = gc_.Box_Arr[m.r2][m.c2];
+    gc_.ChangeBoxWithBox(box1, m.r2, m.c2);
+    int score = 0;
+    for (auto [r, c] : {std::pair{m.r2, m.c2}, std::pair{m.r1, m.c1}}) {
+        const BaseBox* b = gc_.Box_Arr[r][c];
+        if (!b || !match.MatchItem(r, c, false)) continue;
+        score += ShapeScore(match.MatchX(r, c, false), match.MatchY(r, c, false),
+                            match.MatchSquare(r, c, false), Target(b->m_type));
+    }
+    if (match.MatchSpical(box1, box2, false)) score += SpecialScore(box1, box2);
+    gc_.ChangeBoxWithBox(box1, m.r1, m.c1);
+    return score;
+}
+
 // One play in progress: the board, its touch cells and what the debug hooks saw.
 class Play {
   public:
@@ -95,17 +314,23 @@ class Play {
     PlayResult result_;
     std::unique_ptr<GameControl> gc_;
     Layer<Board*> touch_{};
-    std::string phase_ = "start";  // for problem reports: "start" or "move N"
-    std::vector<Noted> seeds_;     // pieces seeding a special that has not formed yet
-    std::array<int, 3> steps_{};   // passes, refills and shuffles since the current move began
+    int moveNumber_ = 0;          // for problem reports: the move being made, 0 at the start
+    std::vector<SimMove> moves_;  // the bot's possible moves, kept to reuse their room
+    std::vector<int> scores_;     // the greedy bot's score of each
+    std::vector<Noted> seeds_;    // pieces seeding a special that has not formed yet
+    std::array<int, 3> steps_{};  // passes, refills and shuffles since the current move began
     std::unordered_map<const BaseBox*, std::weak_ptr<const bool>> counted_;  // specials already counted
 };
 
 void Play::Problem(const std::string& what) {
     if (static_cast<int>(result_.problems.size()) >= kMaxProblemsPerPlay) return;
     std::ostringstream s;
-    s << "seed " << result_.seed << ", " << phase_ << ", t = " << engine::Scheduler::Current().NowSeconds()
-      << " s: " << what;
+    s << "seed " << result_.seed << ", ";
+    if (moveNumber_ > 0)
+        s << "move " << moveNumber_;
+    else
+        s << "start";
+    s << ", t = " << engine::Scheduler::Current().NowSeconds() << " s: " << what;
     result_.problems.push_back(s.str());
 }
 
@@ -113,10 +338,9 @@ void Play::NoteSeeds() {
     GameControl& g = *gc_;
     for (int r = 0; r < g.Row_InMap; ++r)
         for (int c = 0; c < g.Col_InMap; ++c) {
+            if (g.Status_Arr[r][c] != GameControl::_Build_Special_) continue;
             BaseBox* b = g.Box_Arr[r][c];
-            if (!b || g.Status_Arr[r][c] != GameControl::_Build_Special_ ||
-                b->m_specialType != SpecialType::No_Clear)
-                continue;
+            if (!b || b->m_specialType != SpecialType::No_Clear) continue;
             if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
             const bool known =
                 std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
@@ -156,8 +380,8 @@ bool Play::RunToRest(bool levelStart) {
     bool early = false;
     steps_ = {};
     for (;;) {
-        // The level end has taken over (the win is registered, or the revive offer is on its way): the play is
-        // over, with the moves it used.
+        // The level end has taken over (the win is registered, or the revive offer is on its way): the play
+        // is over, with the moves it used.
         if (!levelStart && (gc_->gameFinish->isComplete || gc_->gameFinish->isShow)) break;
         if (gc_->ControlTouch) {
             // At rest the turn cycle has nothing left on its own timers; input switched on before that is
@@ -224,19 +448,23 @@ Play::Outcome Play::Apply(const SimMove& m) {
 }
 
 std::optional<SimMove> Play::Choose() {
-    std::vector<SimMove> moves = PossibleMoves(*gc_);
-    if (moves.empty()) return std::nullopt;
-    if (config_.bot == SimBot::Random) return moves[botRandom_.Range(0, static_cast<int>(moves.size()))];
+    // One look at the board serves the listing and the scores.
+    MoveSearch search(*gc_);
+    const bool greedy = config_.bot != SimBot::Random;
+    moves_.clear();
+    scores_.clear();
+    search.List(moves_, greedy ? &scores_ : nullptr);
+    if (moves_.empty()) return std::nullopt;
+    if (!greedy) return moves_[botRandom_.Range(0, static_cast<int>(moves_.size()))];
+    // The first of the best.
     size_t best = 0;
     int bestScore = -1;
-    for (size_t i = 0; i < moves.size(); ++i) {
-        const int s = GreedyScore(*gc_, moves[i]);
-        if (s > bestScore) {
-            bestScore = s;
+    for (size_t i = 0; i < moves_.size(); ++i)
+        if (scores_[i] > bestScore) {
+            bestScore = scores_[i];
             best = i;
         }
-    }
-    return moves[best];
+    return moves_[best];
 }
 
 PlayResult Play::Run() {
@@ -272,7 +500,7 @@ PlayResult Play::Run() {
                 }
                 if (!m)
                     break;  // no possible move at rest: the board would have reshuffled, so this is the end
-                phase_ = "move " + std::to_string(result_.movesMade + 1);
+                moveNumber_ = result_.movesMade + 1;
                 const Outcome done = Apply(*m);
                 if (done == Outcome::Stuck) break;
                 if (done == Outcome::Accepted) {
@@ -352,57 +580,23 @@ bool ParseSimMoves(const std::string& text, std::vector<SimMove>& out, std::stri
 
 std::vector<SimMove> PossibleMoves(GameControl& gc) {
     std::vector<SimMove> out;
-    const GameFinish& finish = *gc.gameFinish;
-    GameMatch& match = *gc.gameMatch;
-    GameMatch::CodedBoard trials(gc);
-    auto guided = [&](int r, int c) { return !gc.GuideSwitch || gc.Guide_Arr[r][c]; };
-    static constexpr Direction kDirs[4] = {Direction::Right, Direction::Up, Direction::Left, Direction::Down};
-    for (int c = 0; c < gc.Col_InMap; ++c)
-        for (int r = 0; r < gc.Row_InMap; ++r) {
-            if (!finish.CheckCanMove(r, c) || !guided(r, c)) continue;
-            BaseBox* box1 = gc.Box_Arr[r][c];
-            if (box1->m_specialType != SpecialType::No_Clear &&
-                box1->m_specialType != SpecialType::Color_Clear)
-                out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
-            for (Direction d : kDirs) {
-                // A pair of pieces is found once, from its left or lower piece; the partner's cell is the one
-                // GetBox2ByDirection names, so the pair is dropped before the dearer look-up.
-                if ((d == Direction::Left || d == Direction::Down) &&
-                    finish.CheckCanMove(box1->m_row - (d == Direction::Left),
-                                        box1->m_col - (d == Direction::Down)))
-                    continue;
-                const engine::Vec2 t = gc.GetBox2ByDirection(box1, d);
-                if (t.x < 0 || t.y < 0) continue;
-                const int r2 = static_cast<int>(t.x), c2 = static_cast<int>(t.y);
-                if (!guided(r2, c2)) continue;
-                BaseBox* box2 = gc.Box_Arr[r2][c2];
-                bool valid;
-                const bool special = box1->m_specialType != SpecialType::No_Clear ||
-                                     (box2 && box2->m_specialType != SpecialType::No_Clear);
-                if (!special && box1->m_row == r && box1->m_col == c) {
-                    // Without a special MatchSpical is false, and the exchange would only swap the contents
-                    // of the two cells: judged on the codes, no piece moves.
-                    valid = trials.SwapMakesShape(r, c, r2, c2);
-                } else {
-                    gc.ChangeBoxWithBox(box1, r2, c2);
-                    valid = match.MatchSpical(box1, box2, false) || match.MatchItem(r, c, false) ||
-                            match.MatchItem(r2, c2, false);
-                    gc.ChangeBoxWithBox(box1, r, c);
-                }
-                if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
-            }
-        }
+    MoveSearch(gc).List(out);
     return out;
 }
 
 uint64_t BoardDigest(const GameControl& g) {
-    // FNV-1a over whole numbers.
+    // FNV-1a over whole numbers, eight bytes each, the lowest first.
+    constexpr uint64_t kPrime = 1099511628211ull;
+    constexpr uint64_t kPrime8 = kPrime * kPrime * kPrime * kPrime * kPrime * kPrime * kPrime * kPrime;
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xff;
-            h *= 1099511628211ull;
+        // Most values fit in their lowest byte: the seven zero bytes after it only multiply.
+        if (v >= 0 && v < 256) {
+            h = (h ^ static_cast<uint64_t>(v)) * kPrime8;
+            return;
         }
+        uint64_t u = static_cast<uint64_t>(v);
+        for (int i = 0; i < 8; ++i, u >>= 8) h = (h ^ (u & 0xff)) * kPrime;
     };
     mix(g.Row_InMap);
     mix(g.Col_InMap);
@@ -436,43 +630,7 @@ uint64_t BoardDigest(const GameControl& g) {
 }
 
 int GreedyScore(GameControl& gc, const SimMove& m) {
-    auto isTargetColour = [&](int type) {
-        for (int i = 0; i < std::min<int>(2, static_cast<int>(gc.m_collectTargets.size())); ++i)
-            if (gc.m_collectTargets[i].type == type && gc.m_targetCounts[i] > 0) return true;
-        return false;
-    };
-    if (m.kind == SimMove::Kind::Tap) return 8;
-    GameMatch& match = *gc.gameMatch;
-    BaseBox* box1 = gc.Box_Arr[m.r1][m.c1];
-    BaseBox* box2 = gc.Box_Arr[m.r2][m.c2];
-    if (!box1) return -1;
-    gc.ChangeBoxWithBox(box1, m.r2, m.c2);
-    int score = 0;
-    for (auto [r, c] : {std::pair{m.r2, m.c2}, std::pair{m.r1, m.c1}}) {
-        const BaseBox* b = gc.Box_Arr[r][c];
-        if (!b || !match.MatchItem(r, c, false)) continue;
-        const int h = match.MatchX(r, c, false), v = match.MatchY(r, c, false);
-        const bool sq = match.MatchSquare(r, c, false);
-        int cleared = (h >= 3 ? h : 0) + (v >= 3 ? v - (h >= 3 ? 1 : 0) : 0);
-        if (cleared == 0 && sq) cleared = 4;
-        int bonus = 0;
-        if (h >= 5 || v >= 5)
-            bonus = 10;
-        else if (h >= 3 && v >= 3)
-            bonus = 6;
-        else if (h == 4 || v == 4)
-            bonus = 4;
-        else if (sq)
-            bonus = 3;
-        score += cleared + bonus + (isTargetColour(b->m_type) ? 2 * cleared : 0);
-    }
-    if (match.MatchSpical(box1, box2, false)) {
-        const int specials = (box1->m_specialType != SpecialType::No_Clear) +
-                             (box2 && box2->m_specialType != SpecialType::No_Clear);
-        score += 8 * specials + (specials == 2 ? 10 : 0);
-    }
-    gc.ChangeBoxWithBox(box1, m.r1, m.c1);
-    return score;
+    return MoveSearch(gc).Score(m);
 }
 
 PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {

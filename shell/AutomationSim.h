@@ -76,7 +76,7 @@ std::vector<SimMove> PossibleMoves(GameControl& gc);
 // virtual time.
 uint64_t BoardDigest(const GameControl& gc);
 // The greedy bot's score of a possible swap (more is better): the pieces it clears, specials it forms or
-// fires, and target pieces among them.
+// fires, and target pieces among them; -1 for a swap from an empty cell or off the board.
 int GreedyScore(GameControl& gc, const SimMove& move);
 
 struct SimSummary {

@@ -2,6 +2,7 @@
 // lines, hits beside a match, and the gathering and forming of specials.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -207,8 +208,27 @@ TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
     }
 }
 
-// The move search judges a swap on codes instead of exchanging the pieces; it must answer as MatchItem does
-// on both cells after a real exchange, cells already cleared this pass included.
+// What MatchItem, and where it holds MatchX, MatchY and MatchSquare, say of (r, c) as the board stands.
+GameMatch::CodedBoard::Shape RealShape(GameControl& g, int r, int c) {
+    GameMatch& m = *g.gameMatch;
+    if (!m.MatchItem(r, c, false)) return {};
+    return {true, m.MatchX(r, c, false), m.MatchY(r, c, false), m.MatchSquare(r, c, false)};
+}
+
+void ExpectShapes(const std::array<GameMatch::CodedBoard::Shape, 2>& coded,
+                  const std::array<GameMatch::CodedBoard::Shape, 2>& real) {
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "first cell" : "second cell");
+        EXPECT_EQ(coded[k].made, real[k].made);
+        EXPECT_EQ(coded[k].x, real[k].x);
+        EXPECT_EQ(coded[k].y, real[k].y);
+        EXPECT_EQ(coded[k].square, real[k].square);
+    }
+}
+
+// The move search judges and scores a swap on codes instead of exchanging the pieces; it must answer as
+// MatchItem, MatchX, MatchY and MatchSquare do on both cells after a real exchange, cells already cleared this
+// pass included.
 TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
     std::mt19937 rng(11);
     for (int round = 0; round < 60; ++round) {
@@ -230,11 +250,13 @@ TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
                 for (const auto& [r2, c2] : {std::pair{r + 1, c}, std::pair{r, c + 1}}) {
                     if (!g.InBoard(r2, c2)) continue;
                     g.ChangeBoxWithBox(box, r2, c2);
-                    const bool real =
-                        g.gameMatch->MatchItem(r, c, false) || g.gameMatch->MatchItem(r2, c2, false);
+                    const std::array<GameMatch::CodedBoard::Shape, 2> counted = {RealShape(g, r, c),
+                                                                                 RealShape(g, r2, c2)};
                     g.ChangeBoxWithBox(box, r, c);
+                    const bool real = counted[0].made || counted[1].made;
                     EXPECT_EQ(trials.SwapMakesShape(r, c, r2, c2), real)
                         << r << " " << c << " with " << r2 << " " << c2;
+                    ExpectShapes(trials.SwapShapes(r, c, r2, c2), counted);
                     made += real;
                 }
             }
@@ -243,6 +265,58 @@ TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
             EXPECT_GT(made, 0) << "the boards are crowded enough to make lines";
         }
     }
+}
+
+// The same on boards with specials, bubble blockers over pieces, and lines of five and more; and MatchSpical,
+// which the move search asks before the exchange, answers there as it does after it.
+TEST(CodedBoard, TrialsAnswerAsTheRealExchangeWithSpecialsAndBubbleBlockers) {
+    std::mt19937 rng(29);
+    const std::string pieces = "1111122qbsRAXF.";
+    int made = 0, fired = 0, long_runs = 0;
+    for (int round = 0; round < 60; ++round) {
+        Pic pic(7, std::string(7, '.'));
+        for (auto& row : pic)
+            for (char& ch : row) ch = pieces[rng() % pieces.size()];
+        std::vector<std::pair<int, int>> bubbles;
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 7; ++c)
+                if (pic[6 - c][r] != '.' && rng() % 8 == 0) bubbles.push_back({r, c});
+        SCOPED_TRACE(Join(pic));
+        BoardFixture b(pic, [&](MapData& d) {
+            for (auto [r, c] : bubbles) d.objPaoPao.push_back(Obj(0, 1, 1, r, c));
+        });
+        ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+        GameControl& g = b.gc();
+        GameMatch& m = *g.gameMatch;
+        GameMatch::CodedBoard trials(g);
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 7; ++c) {
+                BaseBox* box = b.At(r, c);
+                if (!box) continue;
+                for (const auto& [r2, c2] : {std::pair{r + 1, c}, std::pair{r, c + 1}}) {
+                    if (!g.InBoard(r2, c2)) continue;
+                    SCOPED_TRACE(std::to_string(r) + " " + std::to_string(c) + " with " + std::to_string(r2) +
+                                 " " + std::to_string(c2));
+                    BaseBox* other = b.At(r2, c2);
+                    const bool fires = m.MatchSpical(box, other, false);
+                    g.ChangeBoxWithBox(box, r2, c2);
+                    const std::array<GameMatch::CodedBoard::Shape, 2> counted = {RealShape(g, r, c),
+                                                                                 RealShape(g, r2, c2)};
+                    EXPECT_EQ(m.MatchSpical(box, other, false), fires);
+                    g.ChangeBoxWithBox(box, r, c);
+                    EXPECT_EQ(trials.SwapMakesShape(r, c, r2, c2), counted[0].made || counted[1].made);
+                    ExpectShapes(trials.SwapShapes(r, c, r2, c2), counted);
+                    made += counted[0].made || counted[1].made;
+                    fired += fires;
+                    for (const auto& s : counted) long_runs += s.x >= 5 || s.y >= 5;
+                }
+            }
+        EXPECT_EQ(Join(b.Pieces()), Join(pic)) << "the trials move no piece";
+    }
+    // The boards hold enough of each case for the comparison to mean something.
+    EXPECT_GT(made, 400);
+    EXPECT_GT(fired, 800);
+    EXPECT_GT(long_runs, 50);
 }
 
 TEST(MatchSquare, TakesTheFirstSquareBelowLeftBelowRightAboveLeftAboveRight) {
