@@ -196,10 +196,12 @@ void GameControl::FillBoxEnd() {
     fillDownEnd = true;
     gameDoObj->SetBigObjCan();
 
-    if (gameMatch->MatchAll(false)) {
+    // One scan finds the lines and serves the marking: the ducks that leave before it never take part in one.
+    GameMatch::CascadeCells found;
+    if (gameMatch->FindCascades(found)) {
         m_combo += 1;
         gameDoObj->DoDuck();
-        gameMatch->MatchAll(true);
+        gameMatch->MarkCascades(found);
         gameMatch->MatchObstacle();
         DoClear(true);
         fillWaiting = false;

@@ -299,16 +299,30 @@ bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
 // cell of a horizontal four, the third cell from the bottom of a vertical four, the middle of a five.
 
 bool GameMatch::MatchAll(bool flag) {
-    GameControl& g = *gameControl;
-    // Marking changes only cell states and grass, never what CheckSame sees, so one coding serves the scan.
+    CascadeCells found;
+    if (!FindCascades(found, !flag)) return false;
+    if (!flag) return true;
+    MarkCascades(found);
+    return false;
+}
+
+bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
+    const GameControl& g = *gameControl;
     const CodedBoard codes(g);
+    found.count = 0;
     for (int r = 0; r < g.Row_InMap; ++r)
         for (int c = 0; c < g.Col_InMap; ++c) {
             if (!g.Box_Arr[r][c] || !CanStartCascade(r, c) || !codes.FormsShape(r, c)) continue;
-            if (!flag) return true;
-            MarkCascade(r, c);
+            found.cells[found.count++] = {static_cast<int8_t>(r), static_cast<int8_t>(c)};
+            if (firstOnly) return true;
         }
-    return false;
+    return found.count > 0;
+}
+
+void GameMatch::MarkCascades(const CascadeCells& found) {
+    // Marking changes only cell states and grass, never what CheckSame or CanStartCascade see, so the cells the
+    // scan found are the ones a scan that marked as it went would have met, in the same order.
+    for (int i = 0; i < found.count; ++i) MarkCascade(found.cells[i][0], found.cells[i][1]);
 }
 
 bool GameMatch::MatchAuto(int r, int c, bool flag) {

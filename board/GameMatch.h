@@ -47,8 +47,19 @@ public:
     bool MatchSpical(BaseBox* box1, BaseBox* box2, bool flag);
 
     // ---- cascade detector ----
+    // The cells that start a cascade line or square, in the order of the scan.
+    struct CascadeCells {
+        int count = 0;
+        std::array<std::array<int8_t, 2>, kMapCapacity * kMapCapacity> cells;
+    };
     // Whole board: without flag, whether any line or square exists; with flag marks all of them (returns false).
     bool MatchAll(bool flag);
+    // One scan of the whole board: fills `found` with every cell that starts a line or square (with firstOnly,
+    // only the first one) and tells whether there is any. Marking nothing, it leaves the board as it is.
+    bool FindCascades(CascadeCells& found, bool firstOnly = false) const;
+    // Marks the lines and squares of the cells FindCascades found, in its order, and places their seeds. Valid
+    // as long as no piece that could take part in a line moved or changed since the scan.
+    void MarkCascades(const CascadeCells& found);
     // One cell of the cascade scan: whether it matches; with flag marks its lines and places the seed.
     bool MatchAuto(int r, int c, bool flag);
     // Whether the piece at (r, c) may start a cascade line: not under a bubble blocker, not being gathered,
