@@ -61,24 +61,25 @@ void GameControl::DoClear(bool flag) {
     if (gameFinish->isSkip) return;
     ShowTipTime = 100;
 
+    // The steps up to the clearing visit only the cells marked now: none of them marks a cell.
+    const PassCells marked(*this);
     // Forming specials draw their lines in first, so the drawn-in pieces leave the grid before anything is
     // cleared.
-    for (int r = 0; r < Row_InMap; ++r)
-        for (int c = 0; c < Col_InMap; ++c) {
-            if (Status_Arr[r][c] <= _Prepare_To_Clear_ || !Box_Arr[r][c]) continue;
-            if (Status_Arr[r][c] == __Create_Fly_Clear) {
-                gameMatch->ContractS(r, c);
-            } else {
-                gameMatch->ContractX(r, c);
-                gameMatch->ContractY(r, c);
-            }
+    marked.EachByR([&](int r, int c) {
+        if (Status_Arr[r][c] <= _Prepare_To_Clear_ || !Box_Arr[r][c]) return;
+        if (Status_Arr[r][c] == __Create_Fly_Clear) {
+            gameMatch->ContractS(r, c);
+        } else {
+            gameMatch->ContractX(r, c);
+            gameMatch->ContractY(r, c);
         }
+    });
 
-    const float a = gameClear->DoSpecial();
-    gameDoObj->DoCage();
-    gameDoObj->DoFloor();
-    gameDoObj->DoObstacle();
-    gameDoObj->DoIce();
+    const float a = gameClear->DoSpecial(marked);
+    gameDoObj->DoCage(marked);
+    gameDoObj->DoFloor(marked);
+    gameDoObj->DoObstacle(marked);
+    gameDoObj->DoIce(marked);
     const float b = m_clearTime;
     m_clearTime = -1;
     gameDoObj->DoGrass();
@@ -185,11 +186,8 @@ void GameControl::DoClear(bool flag) {
 }
 
 void GameControl::ResetStatus() {
-    for (int r = 0; r < kMapCapacity; ++r)
-        for (int c = 0; c < kMapCapacity; ++c) {
-            Status_Arr[r][c] = _Available_;
-            ObsStatus_Arr[r][c] = _Available_;
-        }
+    for (auto& column : Status_Arr) column.fill(_Available_);
+    for (auto& column : ObsStatus_Arr) column.fill(_Available_);
 }
 
 void GameControl::FillBoxEnd() {

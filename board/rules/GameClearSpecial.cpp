@@ -103,89 +103,88 @@ bool StopsSweep(const GameControl* gc, int r, int c) {
 
 // ---- firing ----
 
-float GameClear::DoSpecial() {
+float GameClear::DoSpecial(const PassCells& marked) {
     GameControl* gc = gameControl;
     engine::Scheduler& s = engine::Scheduler::Current();
     GameAction* act = gc->gameAction.get();
     float w = -1;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            // Only cells this pass clears can fire; most cells are not, so that is asked first.
-            if (gc->Status_Arr[r][c] < GC::_Prepare_To_Clear_) continue;
-            BaseBox* box = gc->Box_Arr[r][c];
-            // A special in a cage, ice or rubber stays put: the hit goes to what covers it.
-            if (!box || gc->Cage_Arr[r][c] || box->iceLv > 0 || box->rubberLv > 0) continue;
-            const float m = std::max(w, 0.2f);
-            switch (box->m_specialType) {
-                case SpecialType::Row_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1,
-                        [this, act, r, c] {
-                            MatchRow(r, c, 1);
-                            act->PlaySound("hengshu");
-                        },
-                        gc);
-                    w = m;
-                    break;
-                case SpecialType::Col_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1,
-                        [this, act, r, c] {
-                            MatchCol(r, c, 1);
-                            act->PlaySound("hengshu");
-                        },
-                        gc);
-                    w = m;
-                    break;
-                case SpecialType::Area_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1,
-                        [this, act, r, c] {
-                            MatchArea(r, c);
-                            act->PlaySound("bomb");
-                        },
-                        gc);
-                    w = m;
-                    break;
-                case SpecialType::Color_Clear: {
-                    act->CoinAtion(r, c);
-                    const int t = GetColorType();
-                    s.After(
-                        0.1, [this, r, c, t] { MatchColor(r, c, t, 0); }, gc);
-                    // The pass after a colour-clear waits for its marks, whatever the others need.
-                    w = MatchColorTime(t, 0);
-                    break;
-                }
-                case SpecialType::Fly_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1, [this, r, c] { MatchFly(r, c, 0); }, gc);
-                    w = m;
-                    break;
-                case SpecialType::No_Clear:
-                    if (box->m_kind == kBalloon) {
-                        act->QiuBombAtion(r, c);
-                        // From here the balloon is removed as a plain piece (still type 7: it counts as a
-                        // balloon).
-                        box->m_kind = 0;
-                        s.After(
-                            0.1,
-                            [this, act, gc, r, c] {
-                                MatchQiqiu(r, c);
-                                engine::Scheduler::Current().After(
-                                    0.1, [act] { act->PlaySound("m_qiqiu"); }, gc);
-                            },
-                            gc);
-                        w = std::max(w, 0.3f);
-                    }
-                    continue;
+    marked.EachByC([&](int r, int c) {
+        // Only cells this pass clears can fire.
+        if (gc->Status_Arr[r][c] < GC::_Prepare_To_Clear_) return;
+        BaseBox* box = gc->Box_Arr[r][c];
+        // A special in a cage, ice or rubber stays put: the hit goes to what covers it.
+        if (!box || gc->Cage_Arr[r][c] || box->iceLv > 0 || box->rubberLv > 0) return;
+        const float m = std::max(w, 0.2f);
+        switch (box->m_specialType) {
+            case SpecialType::Row_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1,
+                    [this, act, r, c] {
+                        MatchRow(r, c, 1);
+                        act->PlaySound("hengshu");
+                    },
+                    gc);
+                w = m;
+                break;
+            case SpecialType::Col_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1,
+                    [this, act, r, c] {
+                        MatchCol(r, c, 1);
+                        act->PlaySound("hengshu");
+                    },
+                    gc);
+                w = m;
+                break;
+            case SpecialType::Area_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1,
+                    [this, act, r, c] {
+                        MatchArea(r, c);
+                        act->PlaySound("bomb");
+                    },
+                    gc);
+                w = m;
+                break;
+            case SpecialType::Color_Clear: {
+                act->CoinAtion(r, c);
+                const int t = GetColorType();
+                s.After(
+                    0.1, [this, r, c, t] { MatchColor(r, c, t, 0); }, gc);
+                // The pass after a colour-clear waits for its marks, whatever the others need.
+                w = MatchColorTime(t, 0);
+                break;
             }
-            // The same pass removes the fired piece as a plain one; with type -1 it counts for no colour.
-            box->m_specialType = SpecialType::No_Clear;
+            case SpecialType::Fly_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1, [this, r, c] { MatchFly(r, c, 0); }, gc);
+                w = m;
+                break;
+            case SpecialType::No_Clear:
+                if (box->m_kind == kBalloon) {
+                    act->QiuBombAtion(r, c);
+                    // From here the balloon is removed as a plain piece (still type 7: it counts as a
+                    // balloon).
+                    box->m_kind = 0;
+                    s.After(
+                        0.1,
+                        [this, act, gc, r, c] {
+                            MatchQiqiu(r, c);
+                            engine::Scheduler::Current().After(
+                                0.1, [act] { act->PlaySound("m_qiqiu"); }, gc);
+                        },
+                        gc);
+                    w = std::max(w, 0.3f);
+                }
+                return;
         }
+        // The same pass removes the fired piece as a plain one; with type -1 it counts for no colour.
+        box->m_specialType = SpecialType::No_Clear;
+    });
     return w;
 }
 

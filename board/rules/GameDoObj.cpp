@@ -1,6 +1,7 @@
 #include "board/rules/GameDoObj.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "board/BaseBox.h"
@@ -51,11 +52,11 @@ void GameDoObj::ShrinkAway(engine::Node* node, double seconds, double delay) {
 
 // ---- cages ----
 
-void GameDoObj::DoCage() {
+void GameDoObj::DoCage(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r)
-            if (gc->Cage_Arr[r][c]) ClearCage(r, c);
+    marked.EachByC([&](int r, int c) {
+        if (gc->Cage_Arr[r][c]) ClearCage(r, c);
+    });
 }
 
 void GameDoObj::ClearCage(int r, int c) {
@@ -81,11 +82,11 @@ void GameDoObj::ClearCage(int r, int c) {
 
 // ---- floors and oil ----
 
-void GameDoObj::DoFloor() {
+void GameDoObj::DoFloor(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r)
-            if (gc->Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_) ClearFloor(r, c);
+    marked.EachByC([&](int r, int c) {
+        if (gc->Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_) ClearFloor(r, c);
+    });
 }
 
 void GameDoObj::ClearFloor(int r, int c) {
@@ -117,15 +118,18 @@ void GameDoObj::ClearFloor(int r, int c) {
 // ---- bubble blockers and blockers ----
 
 void GameDoObj::DoObstacle() {
+    DoObstacle(PassCells(*gameControl));
+}
+
+void GameDoObj::DoObstacle(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            if (gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_) continue;
-            if (gc->PaoPao_Arr[r][c])
-                ClearPaoPao(r, c);
-            else if (gc->Obstacle_Arr[r][c])
-                ClearObstacle(r, c);
-        }
+    marked.EachByC([&](int r, int c) {
+        if (gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_) return;
+        if (gc->PaoPao_Arr[r][c])
+            ClearPaoPao(r, c);
+        else if (gc->Obstacle_Arr[r][c])
+            ClearObstacle(r, c);
+    });
 }
 
 void GameDoObj::ClearPaoPao(int r, int c) {
@@ -148,21 +152,20 @@ void GameDoObj::ClearPaoPao(int r, int c) {
 
 // ---- coats and piece-blockers ----
 
-void GameDoObj::DoIce() {
+void GameDoObj::DoIce(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            // Ice melts and coats or piece-blockers take damage only where the pass clears or hits the cell.
-            if (gc->Status_Arr[r][c] < GameControl::_Prepare_To_Clear_ &&
-                gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_)
-                continue;
-            BaseBox* box = gc->Box_Arr[r][c];
-            if (!box) continue;
-            if (box->iceLv > 0)
-                ClearIce(r, c);
-            else if (box->rubberLv > 0 || box->m_type == 8 || box->m_kind == kStone)
-                ClearRubber(r, c);
-        }
+    marked.EachByC([&](int r, int c) {
+        // Ice melts and coats or piece-blockers take damage only where the pass clears or hits the cell.
+        if (gc->Status_Arr[r][c] < GameControl::_Prepare_To_Clear_ &&
+            gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_)
+            return;
+        BaseBox* box = gc->Box_Arr[r][c];
+        if (!box) return;
+        if (box->iceLv > 0)
+            ClearIce(r, c);
+        else if (box->rubberLv > 0 || box->m_type == 8 || box->m_kind == kStone)
+            ClearRubber(r, c);
+    });
 }
 
 void GameDoObj::ClearIce(int r, int c) {
@@ -270,6 +273,8 @@ void GameDoObj::ClearRubber(int r, int c) {
 
 void GameDoObj::DoGrass() {
     GameControl* gc = gameControl;
+    // Most boards have no grass at all: one look over the whole layer settles that.
+    if (!std::memchr(&gc->GrassBg_Arr, true, sizeof gc->GrassBg_Arr)) return;
     bool counted = false;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {

@@ -12,6 +12,7 @@ class Node;
 }
 class GameControl;
 class BaseBox;
+class PassCells;
 
 class GameDoObj {
   public:
@@ -25,22 +26,25 @@ class GameDoObj {
     void JihuoOilBorad();
 
     // ---- damage steps of a resolve pass ----
-    // Every hit cage loses a layer; its piece stays this pass.
-    void DoCage();
+    // Every hit cage among `marked` loses a layer; its piece stays this pass.
+    void DoCage(const PassCells& marked);
     // The cage of (r, c), if hit.
     void ClearCage(int r, int c);
-    // Floor tiles and oil under cleared cells.
-    void DoFloor();
+    // Floor tiles and oil under the cleared cells among `marked`.
+    void DoFloor(const PassCells& marked);
     // The floor tile and oil of (r, c), if its cell is cleared.
     void ClearFloor(int r, int c);
-    // Bubble blockers and blockers with a hit mark.
+    // Bubble blockers and blockers with a hit mark, all over the board.
     void DoObstacle();
+    // Bubble blockers and blockers with a hit mark among `marked`.
+    void DoObstacle(const PassCells& marked);
     // The bubble blocker of (r, c) loses a layer; the piece under it stays.
     void ClearPaoPao(int r, int c);
     // One hit on the blocker of (r, c), by its kind; the cell then takes no further part in the pass.
     void ClearObstacle(int r, int c);
-    // Ice and rubber coats, and the piece-sized blockers (bottle, jelly, grass bag, jam, diamond, stone).
-    void DoIce();
+    // Ice and rubber coats, and the piece-sized blockers (bottle, jelly, grass bag, jam, diamond, stone), of
+    // the cells among `marked`.
+    void DoIce(const PassCells& marked);
     // The piece of (r, c) loses an ice layer instead of being cleared.
     void ClearIce(int r, int c);
     // The rubber coat or piece-blocker of (r, c) takes its hit.

@@ -82,6 +82,41 @@ TEST(MarkAvail, MarksPiecesOrTheirBlockerByTheCellState) {
     EXPECT_EQ(b.State(0, 0), 1);
 }
 
+// The steps of a pass visit only the cells marked as it began, each step in its own order; on the largest
+// board, out to its last row and column, they must meet the cells a walk over every cell would meet.
+TEST(PassCells, VisitsTheMarkedCellsInTheOrderOfAWalkOverTheBoard) {
+    BoardFixture b(Pic(kMapCapacity, std::string(kMapCapacity, '.')));
+    ASSERT_TRUE(b.Built());
+    GameControl& g = b.gc();
+    ASSERT_EQ(g.Row_InMap, kMapCapacity);
+    const int states[] = {GameControl::_Disabled_, GameControl::_Available_, GameControl::_Build_Special_,
+                          GameControl::_Prepare_To_Clear_, GameControl::__Create_Qiu_Clear_};
+    for (int r = 0; r < kMapCapacity; ++r)
+        for (int c = 0; c < kMapCapacity; ++c) {
+            g.Status_Arr[r][c] = states[(r * 7 + c * 3) % 5];
+            g.ObsStatus_Arr[r][c] = (r + 2 * c) % 4 == 0 ? GameControl::_Obs_Hit_ : GameControl::_Available_;
+        }
+    g.Status_Arr[kMapCapacity - 1][kMapCapacity - 1] = GameControl::_Prepare_To_Clear_;
+    auto isMarked = [&](int r, int c) {
+        return g.Status_Arr[r][c] > GameControl::_Build_Special_ ||
+               g.ObsStatus_Arr[r][c] == GameControl::_Obs_Hit_;
+    };
+    std::vector<std::pair<int, int>> byC, byR, seenByC, seenByR;
+    for (int c = 0; c < kMapCapacity; ++c)
+        for (int r = 0; r < kMapCapacity; ++r)
+            if (isMarked(r, c)) byC.emplace_back(r, c);
+    for (int r = 0; r < kMapCapacity; ++r)
+        for (int c = 0; c < kMapCapacity; ++c)
+            if (isMarked(r, c)) byR.emplace_back(r, c);
+    const PassCells marked(g);
+    marked.EachByC([&](int r, int c) { seenByC.emplace_back(r, c); });
+    marked.EachByR([&](int r, int c) { seenByR.emplace_back(r, c); });
+    EXPECT_EQ(seenByC, byC);
+    EXPECT_EQ(seenByR, byR);
+    EXPECT_GT(byC.size(), 20u);
+    EXPECT_LT(byC.size(), 100u) << "unmarked cells are left out";
+}
+
 // One direct hit on (0, 0), then one resolve pass.
 struct HitCase {
     const char* what;
