@@ -24,6 +24,12 @@ constexpr int kTargetBubbleCoat = 18;
 constexpr const char* kRefillAfterPass = "RefillAfterPass";
 // The named call of the next pass of a chain, once the effects of the last one have marked their cells.
 constexpr const char* kNextPass = "NextPass";
+// A layer of cell states with every cell available, copied whole where a refill starts from clean cells.
+constexpr Layer<int> kAllAvailable = [] {
+    Layer<int> layer{};
+    for (auto& column : layer) column.fill(GameControl::_Available_);
+    return layer;
+}();
 
 // Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the
 // end.
@@ -186,8 +192,8 @@ void GameControl::DoClear(bool flag) {
 }
 
 void GameControl::ResetStatus() {
-    for (auto& column : Status_Arr) column.fill(_Available_);
-    for (auto& column : ObsStatus_Arr) column.fill(_Available_);
+    Status_Arr = kAllAvailable;
+    ObsStatus_Arr = kAllAvailable;
 }
 
 void GameControl::FillBoxEnd() {

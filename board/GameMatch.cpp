@@ -4,6 +4,7 @@
 #include "board/GameControl.h"
 #include "board/rules/BigObstacle.h"
 #include "board/rules/Cage.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameDoObj.h"
 #include "board/rules/Obstacle.h"
@@ -566,9 +567,13 @@ void GameMatch::ContractItem(int r, int c, int type, int orow, int ocol) {
     b->m_bContract = true;
 
     // Squashed along its way in, then flown to the seed at an even speed and gone on arrival.
-    bool horizontal = ocol == c;
-    engine::DOScale(b, horizontal ? engine::Vec2{1.2f, 0.8f} : engine::Vec2{0.8f, 1.2f}, 0.1);
-    engine::DOAnchorPos(b, g.GetPoint(orow, ocol).xy(), 0.18).SetDelay(0.07).SetEase(engine::Ease::Linear);
+    if (fx::Shown()) {
+        bool horizontal = ocol == c;
+        engine::DOScale(b, horizontal ? engine::Vec2{1.2f, 0.8f} : engine::Vec2{0.8f, 1.2f}, 0.1);
+        engine::DOAnchorPos(b, g.GetPoint(orow, ocol).xy(), 0.18)
+            .SetDelay(0.07)
+            .SetEase(engine::Ease::Linear);
+    }
     engine::Scheduler::Current().After(0.07 + 0.18, [b] { b->Destroy(); }, b);
 }
 

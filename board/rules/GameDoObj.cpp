@@ -85,7 +85,10 @@ void GameDoObj::ClearCage(int r, int c) {
 void GameDoObj::DoFloor(const PassCells& marked) {
     GameControl* gc = gameControl;
     marked.EachByC([&](int r, int c) {
-        if (gc->Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_) ClearFloor(r, c);
+        // Most cleared cells have neither floor nor oil under them.
+        if (gc->Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_ &&
+            (gc->Floor_Arr[r][c] || gc->OilBg_Arr[r][c]))
+            ClearFloor(r, c);
     });
 }
 
