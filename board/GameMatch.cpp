@@ -582,7 +582,8 @@ void GameMatch::MakeCombine(int r, int c, int type) {
     if (!g.InBoard(r, c)) return;
     BaseBox* b = g.Box_Arr[r][c];
     if (!b) return;
-    b->SetAsLastSibling();
+    // Drawn over the pieces flying in; only the picture needs that order.
+    if (fx::Shown()) b->SetAsLastSibling();
     // The special appears once the gathered pieces have landed on it.
     engine::Scheduler::Current().After(
         0.2,
@@ -591,7 +592,8 @@ void GameMatch::MakeCombine(int r, int c, int type) {
             if (type >= GC::__Create_Fly_Clear && type <= GC::__Create_Color_Col_Clear_)
                 b->SetSpecial(SpecialForSeed(type));
             b->m_bContract = false;
-            engine::Sequence(b).Append(engine::DOScale(b, 1.3f, 0.1)).Append(engine::DOScale(b, 1.0f, 0.1));
+            if (fx::Shown())
+                engine::Sequence(b).Append(engine::DOScale(b, 1.3f, 0.1)).Append(engine::DOScale(b, 1.0f, 0.1));
         },
         b);
 }
