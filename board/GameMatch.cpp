@@ -95,38 +95,56 @@ int GameMatch::SpecialForSeed(int state) {
 // ---------------------------------------------------------------------------------------------------------------
 // Runs and squares
 
-int GameMatch::CountRun(int r, int c, int dr, int dc, bool flag, bool& grass) {
-    GameControl& g = *gameControl;
-    grass = false;
-    if (!g.InBoard(r, c)) return 0;
+GameMatch::Run GameMatch::FindRun(int r, int c, int dr, int dc) const {
+    const GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return {};
     const BaseBox* b = g.Box_Arr[r][c];
-    if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    if (!b || b->m_type < 0 || b->m_type > 7) return {};
     const int type = b->m_type, kind = b->m_kind;
-    const bool matchable = MatchableKind(type, kind);
-    auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
-    int count = 1;
-    grass = flag && g.GrassBg_Arr[r][c];
-    for (int side = -1; side <= 1; side += 2)
-        for (int x = r + side * dr, y = c + side * dc; same(x, y); x += side * dr, y += side * dc) {
-            ++count;
-            if (flag) Mark(x, y);
-            grass = grass || g.GrassBg_Arr[x][y];
-        }
-    return count;
+    if (!MatchableKind(type, kind)) return {1, 0};  // CheckSame refuses every neighbour then
+    auto same = [&](int x, int y) { return SameResting(g, x, y, type, kind); };
+    Run run{1, 0};
+    for (int x = r - dr, y = c - dc; same(x, y); x -= dr, y -= dc) ++run.back;
+    for (int x = r + dr, y = c + dc; same(x, y); x += dr, y += dc) ++run.length;
+    run.length += run.back;
+    return run;
+}
+
+bool GameMatch::MarkRun(int r, int c, int dr, int dc, const Run& run) {
+    const GameControl& g = *gameControl;
+    bool grass = g.GrassBg_Arr[r][c];
+    for (int i = 1; i <= run.back; ++i) {
+        Mark(r - i * dr, c - i * dc);
+        grass = grass || g.GrassBg_Arr[r - i * dr][c - i * dc];
+    }
+    for (int i = 1; i < run.length - run.back; ++i) {
+        Mark(r + i * dr, c + i * dc);
+        grass = grass || g.GrassBg_Arr[r + i * dr][c + i * dc];
+    }
+    return grass;
 }
 
 int GameMatch::MatchX(int r, int c, bool flag) {
-    bool grass = false;
-    const int count = CountRun(r, c, 1, 0, flag, grass);
-    if (flag && grass) GrassX(r, c);
-    return count;
+    const Run run = FindRun(r, c, 1, 0);
+    if (flag && run.length > 0 && MarkRun(r, c, 1, 0, run)) GrassX(r, c);
+    return run.length;
 }
 
 int GameMatch::MatchY(int r, int c, bool flag) {
-    bool grass = false;
-    const int count = CountRun(r, c, 0, 1, flag, grass);
-    if (flag && grass) GrassY(r, c);
-    return count;
+    const Run run = FindRun(r, c, 0, 1);
+    if (flag && run.length > 0 && MarkRun(r, c, 0, 1, run)) GrassY(r, c);
+    return run.length;
+}
+
+GameMatch::Shapes GameMatch::MarkShapes(int r, int c) {
+    // Marking changes only cell states and grass, never what CheckSame sees, so what was counted before the
+    // marking is what MatchX, MatchY and MatchSquare would count again.
+    const Run h = FindRun(r, c, 1, 0), v = FindRun(r, c, 0, 1);
+    const int k = FindSquare(r, c);
+    if (h.length >= 3 && MarkRun(r, c, 1, 0, h)) GrassX(r, c);
+    if (v.length >= 3 && MarkRun(r, c, 0, 1, v)) GrassY(r, c);
+    if (k >= 0) MarkSquare(r, c, k);
+    return {h.length, v.length, k >= 0};
 }
 
 void GameMatch::GrassX(int r, int c) {
@@ -186,7 +204,11 @@ bool GameMatch::FormsShape(int r, int c) const {
 bool GameMatch::MatchSquare(int r, int c, bool flag) {
     int k = FindSquare(r, c);
     if (k < 0) return false;
-    if (!flag) return true;
+    if (flag) MarkSquare(r, c, k);
+    return true;
+}
+
+void GameMatch::MarkSquare(int r, int c, int k) {
     GameControl& g = *gameControl;
     int cells[3][2];
     SquareCells(r, c, k, cells);
@@ -199,7 +221,6 @@ bool GameMatch::MatchSquare(int r, int c, bool flag) {
         g.gameDoObj->SetGrassBg(r, c);
         for (auto& cell : cells) g.gameDoObj->SetGrassBg(cell[0], cell[1]);
     }
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -213,13 +234,7 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     // The move search asks this of every trial swap; only a cell that matches needs its runs counted.
     if (!FormsShape(r, c)) return false;
     if (!flag) return true;
-    int h = MatchX(r, c, false);
-    int v = MatchY(r, c, false);
-    bool s = MatchSquare(r, c, false);
-
-    if (h >= 3) MatchX(r, c, true);
-    if (v >= 3) MatchY(r, c, true);
-    if (s) MatchSquare(r, c, true);
+    const auto [h, v, s] = MarkShapes(r, c);
     // A five beats a crossing, a crossing beats a four, a four beats a square.
     int state = kClear;
     if (h >= 5) state = GC::__Create_Color_Row_Clear_;
@@ -343,13 +358,7 @@ bool GameMatch::CanStartCascade(int r, int c) const {
 
 void GameMatch::MarkCascade(int r, int c) {
     const BaseBox* b = gameControl->Box_Arr[r][c];
-    int h = MatchX(r, c, false);
-    int v = MatchY(r, c, false);
-    bool s = MatchSquare(r, c, false);
-
-    if (h >= 3) MatchX(r, c, true);
-    if (v >= 3) MatchY(r, c, true);
-    if (s) MatchSquare(r, c, true);
+    const auto [h, v, s] = MarkShapes(r, c);
     bool balloon = b->m_kind == 1;
     Eff eff = Eff::Clear;
     if (h >= 5) eff = Eff::ColorRow;

@@ -129,9 +129,27 @@ public:
     };
 
 private:
-    // Length of the run of equal pieces through (r, c) along (dr, dc), both ways; with flag the other cells
-    // are marked. `grass` tells whether a marked run touches grass.
-    int CountRun(int r, int c, int dr, int dc, bool flag, bool& grass);
+    // A run of equal pieces through a cell along one axis: its length (0 for a cell without a piece of a
+    // colour) and how many of its cells lie before the cell, towards lower r or c.
+    struct Run {
+        int length = 0;
+        int back = 0;
+    };
+    // The run through (r, c) along (dr, dc), both ways.
+    Run FindRun(int r, int c, int dr, int dc) const;
+    // Marks the other cells of the run through (r, c) along (dr, dc); whether any cell of it has grass.
+    bool MarkRun(int r, int c, int dr, int dc, const Run& run);
+    // Marks the other three cells of square `k` of (r, c) and spreads grass over it if any of it has grass.
+    void MarkSquare(int r, int c, int k);
+    // The lengths of the horizontal and vertical runs through a cell, and whether it closes a square.
+    struct Shapes {
+        int h = 0;
+        int v = 0;
+        bool square = false;
+    };
+    // The shapes of a matching cell, counted once; its runs of three or more and its square are then marked as
+    // MatchX, MatchY and MatchSquare with flag would mark them.
+    Shapes MarkShapes(int r, int c);
     // Sets state 3 on (r, c) only if it is 1 now.
     void Mark(int r, int c);
     // Sets a state on (r, c) if it lies on the board.
