@@ -1,7 +1,6 @@
 #include "board/rules/GameDoObj.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "board/BaseBox.h"
@@ -276,8 +275,7 @@ void GameDoObj::ClearRubber(int r, int c) {
 
 void GameDoObj::DoGrass() {
     GameControl* gc = gameControl;
-    // Most boards have no grass at all: one look over the whole layer settles that.
-    if (!std::memchr(&gc->GrassBg_Arr, true, sizeof gc->GrassBg_Arr)) return;
+    if (NoneSet(gc->GrassBg_Arr)) return;  // most boards have no grass at all
     bool counted = false;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {

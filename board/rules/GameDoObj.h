@@ -5,7 +5,10 @@
 // The damage steps run once per resolve pass, in the order cages, floors and oil, blockers over the cell,
 // coats and piece-blockers, grass; each consumes the hit marks it answers and puts its cell back to 1 (the
 // piece survives the pass) or 0 (the cell takes no further part in it).
+#include <cstring>
 #include <vector>
+
+#include "board/BoardTypes.h"
 
 namespace engine {
 class Node;
@@ -91,4 +94,13 @@ class GameDoObj {
 
     // Shrinks a node that has left the grid to nothing over `seconds` after `delay`, then destroys it.
     static void ShrinkAway(engine::Node* node, double seconds, double delay = 0);
+
+  private:
+    // Whether no cell of the layer holds anything (false, 0, no blocker): one look over the whole layer, so
+    // the steps for things most boards never have cost next to nothing there.
+    template <class T>
+    static bool NoneSet(const Layer<T>& layer) {
+        static constexpr Layer<T> kNone{};
+        return std::memcmp(&layer, &kNone, sizeof layer) == 0;
+    }
 };
