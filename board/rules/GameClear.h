@@ -26,6 +26,11 @@ class PassCells {
   public:
     // Takes the marks of the board as they are now.
     explicit PassCells(const GameControl& g);
+    // Visits (r, c) too, marked or not.
+    void Add(int r, int c) {
+        rowsOf_[c] |= static_cast<uint16_t>(1u << r);
+        colsOf_[r] |= static_cast<uint16_t>(1u << c);
+    }
     // f(r, c) for every marked cell, c outer and r inner (the damage steps' order).
     template <class F>
     void EachByC(F f) const {
