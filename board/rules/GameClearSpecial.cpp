@@ -343,7 +343,8 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
             // The piece waits in its cell for the trail; it falls again once the trail has reached it.
             box->m_aim = true;
             Watched piece(box);
-            Watched trail(act->ColorTrail(r, c, type));
+            // The trail is only a picture; its calls keep their times without it.
+            Watched trail(fx::Shown() ? act->ColorTrail(r, c, type) : nullptr);
             const engine::Vec2 dest = gc->GetPoint(x, y).xy();
             const double start = a * 0.06 + 0.1;
             s.After(
@@ -361,7 +362,7 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
                     b->m_aim = false;
                     act->BuildAction(x, y);
                     if (!gc->Cage_Arr[x][y] && b->iceLv <= 0 && b->rubberLv <= 0) {
-                        engine::DOScale(b, 1.1f, 0.1);
+                        if (fx::Shown()) engine::DOScale(b, 1.1f, 0.1);
                         b->ColorShare();
                     }
                 },
@@ -412,7 +413,8 @@ void GameClear::MatchFly(int r, int c, int eff) {
             const engine::Vec2 from = gc->GetPoint(r, c).xy(), to = gc->GetPoint(t.r, t.c).xy();
             const double d = std::hypot(static_cast<double>(t.r - r), static_cast<double>(t.c - c));
             const double flight = 0.075 * d + 0.8;
-            Watched flyer(EffectPicture(gc, "m3game/fx/plane", from));
+            // The plane and the target ring are only pictures: the landing is timed below without them.
+            Watched flyer(fx::Shown() ? EffectPicture(gc, "m3game/fx/plane", from) : nullptr);
             if (auto* f = flyer.Get()) {
                 auto seq = engine::Sequence(f);
                 seq.Append(engine::DOLocalPath(f, CurvedPath(from, to, (t.r + t.c) % 2 == 0), flight));
@@ -420,7 +422,7 @@ void GameClear::MatchFly(int r, int c, int eff) {
             }
             Watched aim(gc->Box_Arr[t.r][t.c]);
             if (auto* b = aim.Get<BaseBox>()) b->m_aim = true;
-            Watched ring(EffectPicture(gc, "m3game/fx/select", to));
+            Watched ring(fx::Shown() ? EffectPicture(gc, "m3game/fx/select", to) : nullptr);
 
             engine::Scheduler::Current().After(
                 flight + 0.2,

@@ -325,8 +325,10 @@ float GameDoObj::DoTimeBomb(int type) {
 
     gc->gameClear->MatchColRowBag(r, c);
     bomb->StopMove();
-    auto seq = engine::Sequence(bomb);
-    seq.Append(engine::DOScale(bomb, 1.2f, 0.1)).Append(engine::DOScale(bomb, 0.0f, 0.1));
+    if (fx::Shown())
+        engine::Sequence(bomb)
+            .Append(engine::DOScale(bomb, 1.2f, 0.1))
+            .Append(engine::DOScale(bomb, 0.0f, 0.1));
     engine::Scheduler::Current().After(
         0.2, [bomb] { bomb->Destroy(); }, bomb);
     if (Cage* cage = gc->Cage_Arr[r][c]) {
