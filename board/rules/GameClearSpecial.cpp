@@ -615,7 +615,8 @@ void GameClear::FlyEnergy() {
     // are.
     const engine::Vec2 from{-530.0f + -530.0f * (1 - gc->m_winScale), -196.0f};
 
-    Watched flyer(EffectPicture(gc, "m3game/fx/plane", from));
+    // The plane and the target ring are only pictures: the landing is timed below without them.
+    Watched flyer(fx::Shown() ? EffectPicture(gc, "m3game/fx/plane", from) : nullptr);
     act->PlaySound("m_energy");
     if (auto* f = flyer.Get()) {
         engine::DORotate(f, 8 * 360.0f, 2.0).SetEase(engine::Ease::Linear);
@@ -626,7 +627,7 @@ void GameClear::FlyEnergy() {
     }
     Watched aim(gc->Box_Arr[t.r][t.c]);
     if (auto* b = aim.Get<BaseBox>()) b->m_aim = true;
-    Watched ring(EffectPicture(gc, "m3game/fx/select", to));
+    Watched ring(fx::Shown() ? EffectPicture(gc, "m3game/fx/select", to) : nullptr);
     gc->m_flyCount += 1;
     // The energy bar's badge (m_timeFlyObj) hides here while its piece is away.
     gc->ResetEnergy();
