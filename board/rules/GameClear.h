@@ -45,6 +45,7 @@ class PassCells {
     }
 
   private:
+    static_assert(kMapCapacity <= 16, "a line of cells fits one mask");
     std::array<uint16_t, kMapCapacity> rowsOf_{};  // bit r of rowsOf_[c]: (r, c) is marked
     std::array<uint16_t, kMapCapacity> colsOf_{};  // bit c of colsOf_[r]: (r, c) is marked
 };
