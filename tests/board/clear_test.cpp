@@ -117,6 +117,21 @@ TEST(PassCells, VisitsTheMarkedCellsInTheOrderOfAWalkOverTheBoard) {
     EXPECT_LT(byC.size(), 100u) << "unmarked cells are left out";
 }
 
+// Tweens that only keep the times of their calls, as in the simulator, for the life of this object.
+struct CallbacksOnly {
+    explicit CallbacksOnly(bool on) { engine::Tweens::SetCallbacksOnly(on); }
+    ~CallbacksOnly() { engine::Tweens::SetCallbacksOnly(false); }
+    CallbacksOnly(const CallbacksOnly&) = delete;
+    CallbacksOnly& operator=(const CallbacksOnly&) = delete;
+};
+
+// Effect nodes anywhere under `n`: they are named after the effect resources they stand for.
+int EffectNodes(const engine::Node& n) {
+    int count = n.Name().starts_with("m3game/effect/") || n.Name().starts_with("lizi/");
+    for (const auto& child : n.Children()) count += EffectNodes(*child);
+    return count;
+}
+
 // One direct hit on (0, 0), then one resolve pass.
 struct HitCase {
     const char* what;
@@ -322,19 +337,25 @@ TEST(DoClear, EachKindOfCellAnswersADirectHitByItsRule) {
              EXPECT_TRUE(b.gc().GrassSp_Arr[0][0]);
          }},
     };
-    for (const HitCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        BoardFixture b(k.board, k.edit);
-        ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
-        if (k.poke) k.poke(b);
-        Trace t(b.gc());
-        b.gc().gameClear->MarkAvail(0, 0, 0);
-        b.gc().DoClear(true);
-        EXPECT_EQ(Join(b.Pieces()), Join(k.after));
-        EXPECT_EQ(t.sounds, k.sounds);
-        EXPECT_EQ(t.effects, k.effects);
-        EXPECT_TRUE(CheckInvariants(b.gc()).empty());
-        if (k.check) k.check(b);
+    // Where nothing is shown (the simulator) the pass must do and report the same, and draw no effect.
+    for (const bool callbacksOnly : {false, true}) {
+        const CallbacksOnly mode(callbacksOnly);
+        for (const HitCase& k : cases) {
+            SCOPED_TRACE(k.what);
+            SCOPED_TRACE(callbacksOnly ? "nothing shown" : "shown");
+            BoardFixture b(k.board, k.edit);
+            ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+            if (k.poke) k.poke(b);
+            Trace t(b.gc());
+            b.gc().gameClear->MarkAvail(0, 0, 0);
+            b.gc().DoClear(true);
+            EXPECT_EQ(Join(b.Pieces()), Join(k.after));
+            EXPECT_EQ(t.sounds, k.sounds);
+            EXPECT_EQ(t.effects, k.effects);
+            EXPECT_EQ(EffectNodes(b.gc()) > 0, !callbacksOnly && !k.effects.empty());
+            EXPECT_TRUE(CheckInvariants(b.gc()).empty());
+            if (k.check) k.check(b);
+        }
     }
 }
 
