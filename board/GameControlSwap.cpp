@@ -106,8 +106,11 @@ void GameControl::SwapCenter(BaseBox* box1, int r2, int c2) {
         if (GrassBg_Arr[r1][c1]) gameDoObj->SetGrassBg(r2, c2);
         else if (GrassBg_Arr[r2][c2]) gameDoObj->SetGrassBg(r1, c1);
     }
-    engine::DOAnchorPos(box1, p2, kSwapSeconds);
-    if (box2) engine::DOAnchorPos(box2, p1, kSwapSeconds);
+    // The pieces are set in their new places when the swap lands; the slide there is only for the eye.
+    if (fx::Shown()) {
+        engine::DOAnchorPos(box1, p2, kSwapSeconds);
+        if (box2) engine::DOAnchorPos(box2, p1, kSwapSeconds);
+    }
 
     Held h1(box1), h2(box2);
     engine::Scheduler::Current().After(

@@ -24,6 +24,12 @@ constexpr int kTargetBubbleCoat = 18;
 constexpr const char* kRefillAfterPass = "RefillAfterPass";
 // The named call of the next pass of a chain, once the effects of the last one have marked their cells.
 constexpr const char* kNextPass = "NextPass";
+// A layer of cell states with every cell available, copied whole where a refill starts from clean cells.
+constexpr Layer<int> kAllAvailable = [] {
+    Layer<int> layer{};
+    for (auto& column : layer) column.fill(GameControl::_Available_);
+    return layer;
+}();
 
 // Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the
 // end.
@@ -61,96 +67,108 @@ void GameControl::DoClear(bool flag) {
     if (gameFinish->isSkip) return;
     ShowTipTime = 100;
 
+    // The steps up to the clearing visit only the cells marked now: none of them marks a cell.
+    const PassCells marked(*this);
     // Forming specials draw their lines in first, so the drawn-in pieces leave the grid before anything is
     // cleared.
-    for (int r = 0; r < Row_InMap; ++r)
-        for (int c = 0; c < Col_InMap; ++c) {
-            if (Status_Arr[r][c] <= _Prepare_To_Clear_ || !Box_Arr[r][c]) continue;
-            if (Status_Arr[r][c] == __Create_Fly_Clear) {
-                gameMatch->ContractS(r, c);
-            } else {
-                gameMatch->ContractX(r, c);
-                gameMatch->ContractY(r, c);
-            }
+    marked.EachByR([&](int r, int c) {
+        if (Status_Arr[r][c] <= _Prepare_To_Clear_ || !Box_Arr[r][c]) return;
+        if (Status_Arr[r][c] == __Create_Fly_Clear) {
+            gameMatch->ContractS(r, c);
+        } else {
+            gameMatch->ContractX(r, c);
+            gameMatch->ContractY(r, c);
         }
+    });
 
-    const float a = gameClear->DoSpecial();
-    gameDoObj->DoCage();
-    gameDoObj->DoFloor();
-    gameDoObj->DoObstacle();
-    gameDoObj->DoIce();
+    const float a = gameClear->DoSpecial(marked);
+    gameDoObj->DoCage(marked);
+    gameDoObj->DoFloor(marked);
+    gameDoObj->DoObstacle(marked);
+    gameDoObj->DoIce(marked);
     const float b = m_clearTime;
     m_clearTime = -1;
     gameDoObj->DoGrass();
 
     float wait = std::max(a, b);
     double settle = 0.25;
+    // The gathering mark is kept right on every piece, reached by the pass or not; that touches nothing else,
+    // so it is done first, and the clearing then visits only the marked cells and the time bombs.
+    PassCells clearing = marked;
     for (int r = 0; r < Row_InMap; ++r)
         for (int c = 0; c < Col_InMap; ++c) {
             BaseBox* box = Box_Arr[r][c];
             if (!box) continue;
-            int& state = Status_Arr[r][c];
             if (box->m_kind == kTimeBomb) {
-                // Time bombs are never cleared by hits; they count down by colour.
-                state = _Available_;
+                clearing.Add(r, c);
                 continue;
             }
             // A seed whose cage or ice answered the hit forms nothing; it must not stay marked as gathering,
             // or it could never start a line again.
-            if (box->m_bContract && state <= _Available_) box->m_bContract = false;
-            if (box->m_specialType != SpecialType::No_Clear) continue;  // fired by the special effects
-            if (state == _Prepare_To_Clear_) {
-                m_energy += 10;
-                SetEnergy();
-                if (box->m_isBubble) {
-                    gameAction->PlaySound("m_bubble");
-                    gameAction->CollectTarget(r, c, kTargetBubbleCoat);
-                }
-                const int type = box->m_type;
-                bool counted;
-                if (type == kBalloonType) {
-                    counted = gameAction->CollectTarget(r, c, kTargetBalloon);
-                } else {
-                    counted = gameAction->CollectTarget(r, c, type);
-                    wait = std::max(wait, gameDoObj->DoTimeBomb(type));
-                }
+            if (box->m_bContract && Status_Arr[r][c] <= _Available_) box->m_bContract = false;
+        }
+    clearing.EachByR([&](int r, int c) {
+        BaseBox* box = Box_Arr[r][c];
+        if (!box) return;
+        int& state = Status_Arr[r][c];
+        if (box->m_kind == kTimeBomb) {
+            // Time bombs are never cleared by hits; they count down by colour.
+            state = _Available_;
+            return;
+        }
+        if (box->m_specialType != SpecialType::No_Clear) return;  // fired by the special effects
+        if (state == _Prepare_To_Clear_) {
+            m_energy += 10;
+            SetEnergy();
+            if (box->m_isBubble) {
+                gameAction->PlaySound("m_bubble");
+                gameAction->CollectTarget(r, c, kTargetBubbleCoat);
+            }
+            const int type = box->m_type;
+            bool counted;
+            if (type == kBalloonType) {
+                counted = gameAction->CollectTarget(r, c, kTargetBalloon);
+            } else {
+                counted = gameAction->CollectTarget(r, c, type);
+                wait = std::max(wait, gameDoObj->DoTimeBomb(type));
+            }
+            box->StopMove();
+            if (counted || type > 6) {
+                GameDoObj::ShrinkAway(box, 0.1);
+            } else {
+                gameAction->BoxAction(r, c, type);
+                PopAway(box, 0);
+            }
+            Box_Arr[r][c] = nullptr;
+            state = _Available_;
+        } else if (state > _Prepare_To_Clear_) {
+            m_energy += 10;
+            if (box->m_isBubble) {
+                box->m_isBubble = false;
+                if (box->m_rubber) box->m_rubber->SetActive(false);
+                gameAction->PlaySound("m_bubble");
+                gameAction->CollectTarget(r, c, kTargetBubbleCoat);
+            }
+            if (box->m_type == kBalloonType) {
+                gameAction->CollectTarget(r, c, kTargetBalloon);
+            } else {
+                gameAction->CollectTarget(r, c, box->m_type);
+                wait = std::max(wait, gameDoObj->DoTimeBomb(box->m_type));
+            }
+            if (state == __Create_Qiu_Clear_) {
+                // Three balloons make no special: the seed balloon pops once the others have flown in.
                 box->StopMove();
-                if (counted || type > 6) {
-                    GameDoObj::ShrinkAway(box, 0.1);
-                } else {
-                    gameAction->BoxAction(r, c, type);
-                    PopAway(box, 0);
-                }
+                PopAway(box, 0.2);
                 Box_Arr[r][c] = nullptr;
                 state = _Available_;
-            } else if (state > _Prepare_To_Clear_) {
-                m_energy += 10;
-                if (box->m_isBubble) {
-                    box->m_isBubble = false;
-                    if (box->m_rubber) box->m_rubber->SetActive(false);
-                    gameAction->PlaySound("m_bubble");
-                    gameAction->CollectTarget(r, c, kTargetBubbleCoat);
-                }
-                if (box->m_type == kBalloonType) {
-                    gameAction->CollectTarget(r, c, kTargetBalloon);
-                } else {
-                    gameAction->CollectTarget(r, c, box->m_type);
-                    wait = std::max(wait, gameDoObj->DoTimeBomb(box->m_type));
-                }
-                if (state == __Create_Qiu_Clear_) {
-                    // Three balloons make no special: the seed balloon pops once the others have flown in.
-                    box->StopMove();
-                    PopAway(box, 0.2);
-                    Box_Arr[r][c] = nullptr;
-                    state = _Available_;
-                } else {
-                    RecoverBoxType(box->m_type);
-                    gameMatch->MakeCombine(r, c, state);
-                    state = _Build_Special_;
-                }
-                settle = 0.3;
+            } else {
+                RecoverBoxType(box->m_type);
+                gameMatch->MakeCombine(r, c, state);
+                state = _Build_Special_;
             }
+            settle = 0.3;
         }
+    });
     SetEnergy();
     if (onTurnStep) onTurnStep("pass");
 
@@ -185,21 +203,20 @@ void GameControl::DoClear(bool flag) {
 }
 
 void GameControl::ResetStatus() {
-    for (int r = 0; r < kMapCapacity; ++r)
-        for (int c = 0; c < kMapCapacity; ++c) {
-            Status_Arr[r][c] = _Available_;
-            ObsStatus_Arr[r][c] = _Available_;
-        }
+    Status_Arr = kAllAvailable;
+    ObsStatus_Arr = kAllAvailable;
 }
 
 void GameControl::FillBoxEnd() {
     fillDownEnd = true;
     gameDoObj->SetBigObjCan();
 
-    if (gameMatch->MatchAll(false)) {
+    // One scan finds the lines and serves the marking: the ducks that leave before it never take part in one.
+    GameMatch::CascadeCells found;
+    if (gameMatch->FindCascades(found)) {
         m_combo += 1;
         gameDoObj->DoDuck();
-        gameMatch->MatchAll(true);
+        gameMatch->MarkCascades(found);
         gameMatch->MatchObstacle();
         DoClear(true);
         fillWaiting = false;

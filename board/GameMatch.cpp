@@ -4,6 +4,7 @@
 #include "board/GameControl.h"
 #include "board/rules/BigObstacle.h"
 #include "board/rules/Cage.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameDoObj.h"
 #include "board/rules/Obstacle.h"
@@ -103,38 +104,56 @@ int GameMatch::SpecialForSeed(int state) {
 // ---------------------------------------------------------------------------------------------------------------
 // Runs and squares
 
-int GameMatch::CountRun(int r, int c, int dr, int dc, bool flag, bool& grass) {
-    GameControl& g = *gameControl;
-    grass = false;
-    if (!g.InBoard(r, c)) return 0;
+GameMatch::Run GameMatch::FindRun(int r, int c, int dr, int dc) const {
+    const GameControl& g = *gameControl;
+    if (!g.InBoard(r, c)) return {};
     const BaseBox* b = g.Box_Arr[r][c];
-    if (!b || b->m_type < 0 || b->m_type > 7) return 0;
+    if (!b || b->m_type < 0 || b->m_type > 7) return {};
     const int type = b->m_type, kind = b->m_kind;
-    const bool matchable = MatchableKind(type, kind);
-    auto same = [&](int x, int y) { return matchable && SameResting(g, x, y, type, kind); };
-    int count = 1;
-    grass = flag && g.GrassBg_Arr[r][c];
-    for (int side = -1; side <= 1; side += 2)
-        for (int x = r + side * dr, y = c + side * dc; same(x, y); x += side * dr, y += side * dc) {
-            ++count;
-            if (flag) Mark(x, y);
-            grass = grass || g.GrassBg_Arr[x][y];
-        }
-    return count;
+    if (!MatchableKind(type, kind)) return {1, 0};  // CheckSame refuses every neighbour then
+    auto same = [&](int x, int y) { return SameResting(g, x, y, type, kind); };
+    Run run{1, 0};
+    for (int x = r - dr, y = c - dc; same(x, y); x -= dr, y -= dc) ++run.back;
+    for (int x = r + dr, y = c + dc; same(x, y); x += dr, y += dc) ++run.length;
+    run.length += run.back;
+    return run;
+}
+
+bool GameMatch::MarkRun(int r, int c, int dr, int dc, const Run& run) {
+    const GameControl& g = *gameControl;
+    bool grass = g.GrassBg_Arr[r][c];
+    for (int i = 1; i <= run.back; ++i) {
+        Mark(r - i * dr, c - i * dc);
+        grass = grass || g.GrassBg_Arr[r - i * dr][c - i * dc];
+    }
+    for (int i = 1; i < run.length - run.back; ++i) {
+        Mark(r + i * dr, c + i * dc);
+        grass = grass || g.GrassBg_Arr[r + i * dr][c + i * dc];
+    }
+    return grass;
 }
 
 int GameMatch::MatchX(int r, int c, bool flag) {
-    bool grass = false;
-    const int count = CountRun(r, c, 1, 0, flag, grass);
-    if (flag && grass) GrassX(r, c);
-    return count;
+    const Run run = FindRun(r, c, 1, 0);
+    if (flag && run.length > 0 && MarkRun(r, c, 1, 0, run)) GrassX(r, c);
+    return run.length;
 }
 
 int GameMatch::MatchY(int r, int c, bool flag) {
-    bool grass = false;
-    const int count = CountRun(r, c, 0, 1, flag, grass);
-    if (flag && grass) GrassY(r, c);
-    return count;
+    const Run run = FindRun(r, c, 0, 1);
+    if (flag && run.length > 0 && MarkRun(r, c, 0, 1, run)) GrassY(r, c);
+    return run.length;
+}
+
+GameMatch::Shapes GameMatch::MarkShapes(int r, int c) {
+    // Marking changes only cell states and grass, never what CheckSame sees, so what was counted before the
+    // marking is what MatchX, MatchY and MatchSquare would count again.
+    const Run h = FindRun(r, c, 1, 0), v = FindRun(r, c, 0, 1);
+    const int k = FindSquare(r, c);
+    if (h.length >= 3 && MarkRun(r, c, 1, 0, h)) GrassX(r, c);
+    if (v.length >= 3 && MarkRun(r, c, 0, 1, v)) GrassY(r, c);
+    if (k >= 0) MarkSquare(r, c, k);
+    return {h.length, v.length, k >= 0};
 }
 
 void GameMatch::GrassX(int r, int c) {
@@ -194,7 +213,11 @@ bool GameMatch::FormsShape(int r, int c) const {
 bool GameMatch::MatchSquare(int r, int c, bool flag) {
     int k = FindSquare(r, c);
     if (k < 0) return false;
-    if (!flag) return true;
+    if (flag) MarkSquare(r, c, k);
+    return true;
+}
+
+void GameMatch::MarkSquare(int r, int c, int k) {
     GameControl& g = *gameControl;
     int cells[3][2];
     SquareCells(r, c, k, cells);
@@ -207,7 +230,6 @@ bool GameMatch::MatchSquare(int r, int c, bool flag) {
         g.gameDoObj->SetGrassBg(r, c);
         for (auto& cell : cells) g.gameDoObj->SetGrassBg(cell[0], cell[1]);
     }
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -221,13 +243,7 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     // The move search asks this of every trial swap; only a cell that matches needs its runs counted.
     if (!FormsShape(r, c)) return false;
     if (!flag) return true;
-    int h = MatchX(r, c, false);
-    int v = MatchY(r, c, false);
-    bool s = MatchSquare(r, c, false);
-
-    if (h >= 3) MatchX(r, c, true);
-    if (v >= 3) MatchY(r, c, true);
-    if (s) MatchSquare(r, c, true);
+    const auto [h, v, s] = MarkShapes(r, c);
     // A five beats a crossing, a crossing beats a four, a four beats a square.
     int state = kClear;
     if (h >= 5) state = GC::__Create_Color_Row_Clear_;
@@ -329,16 +345,30 @@ bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
 // cell of a horizontal four, the third cell from the bottom of a vertical four, the middle of a five.
 
 bool GameMatch::MatchAll(bool flag) {
-    GameControl& g = *gameControl;
-    // Marking changes only cell states and grass, never what CheckSame sees, so one coding serves the scan.
+    CascadeCells found;
+    if (!FindCascades(found, !flag)) return false;
+    if (!flag) return true;
+    MarkCascades(found);
+    return false;
+}
+
+bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
+    const GameControl& g = *gameControl;
     const CodedBoard codes(g);
+    found.count = 0;
     for (int r = 0; r < g.Row_InMap; ++r)
         for (int c = 0; c < g.Col_InMap; ++c) {
             if (!g.Box_Arr[r][c] || !CanStartCascade(r, c) || !codes.FormsShape(r, c)) continue;
-            if (!flag) return true;
-            MarkCascade(r, c);
+            found.cells[found.count++] = {static_cast<int8_t>(r), static_cast<int8_t>(c)};
+            if (firstOnly) return true;
         }
-    return false;
+    return found.count > 0;
+}
+
+void GameMatch::MarkCascades(const CascadeCells& found) {
+    // Marking changes only cell states and grass, never what CheckSame or CanStartCascade see, so the cells the
+    // scan found are the ones a scan that marked as it went would have met, in the same order.
+    for (int i = 0; i < found.count; ++i) MarkCascade(found.cells[i][0], found.cells[i][1]);
 }
 
 bool GameMatch::MatchAuto(int r, int c, bool flag) {
@@ -358,13 +388,7 @@ bool GameMatch::CanStartCascade(int r, int c) const {
 
 void GameMatch::MarkCascade(int r, int c) {
     const BaseBox* b = gameControl->Box_Arr[r][c];
-    int h = MatchX(r, c, false);
-    int v = MatchY(r, c, false);
-    bool s = MatchSquare(r, c, false);
-
-    if (h >= 3) MatchX(r, c, true);
-    if (v >= 3) MatchY(r, c, true);
-    if (s) MatchSquare(r, c, true);
+    const auto [h, v, s] = MarkShapes(r, c);
     bool balloon = b->m_kind == 1;
     Eff eff = Eff::Clear;
     if (h >= 5) eff = Eff::ColorRow;
@@ -582,9 +606,13 @@ void GameMatch::ContractItem(int r, int c, int type, int orow, int ocol) {
     b->m_bContract = true;
 
     // Squashed along its way in, then flown to the seed at an even speed and gone on arrival.
-    bool horizontal = ocol == c;
-    engine::DOScale(b, horizontal ? engine::Vec2{1.2f, 0.8f} : engine::Vec2{0.8f, 1.2f}, 0.1);
-    engine::DOAnchorPos(b, g.GetPoint(orow, ocol).xy(), 0.18).SetDelay(0.07).SetEase(engine::Ease::Linear);
+    if (fx::Shown()) {
+        bool horizontal = ocol == c;
+        engine::DOScale(b, horizontal ? engine::Vec2{1.2f, 0.8f} : engine::Vec2{0.8f, 1.2f}, 0.1);
+        engine::DOAnchorPos(b, g.GetPoint(orow, ocol).xy(), 0.18)
+            .SetDelay(0.07)
+            .SetEase(engine::Ease::Linear);
+    }
     engine::Scheduler::Current().After(0.07 + 0.18, [b] { b->Destroy(); }, b);
 }
 
@@ -593,7 +621,8 @@ void GameMatch::MakeCombine(int r, int c, int type) {
     if (!g.InBoard(r, c)) return;
     BaseBox* b = g.Box_Arr[r][c];
     if (!b) return;
-    b->SetAsLastSibling();
+    // Drawn over the pieces flying in; only the picture needs that order.
+    if (fx::Shown()) b->SetAsLastSibling();
     // The special appears once the gathered pieces have landed on it.
     engine::Scheduler::Current().After(
         0.2,
@@ -602,7 +631,8 @@ void GameMatch::MakeCombine(int r, int c, int type) {
             if (type >= GC::__Create_Fly_Clear && type <= GC::__Create_Color_Col_Clear_)
                 b->SetSpecial(SpecialForSeed(type));
             b->m_bContract = false;
-            engine::Sequence(b).Append(engine::DOScale(b, 1.3f, 0.1)).Append(engine::DOScale(b, 1.0f, 0.1));
+            if (fx::Shown())
+                engine::Sequence(b).Append(engine::DOScale(b, 1.3f, 0.1)).Append(engine::DOScale(b, 1.0f, 0.1));
         },
         b);
 }

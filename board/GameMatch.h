@@ -47,8 +47,19 @@ public:
     bool MatchSpical(BaseBox* box1, BaseBox* box2, bool flag);
 
     // ---- cascade detector ----
+    // The cells that start a cascade line or square, in the order of the scan.
+    struct CascadeCells {
+        int count = 0;
+        std::array<std::array<int8_t, 2>, kMapCapacity * kMapCapacity> cells;
+    };
     // Whole board: without flag, whether any line or square exists; with flag marks all of them (returns false).
     bool MatchAll(bool flag);
+    // One scan of the whole board: fills `found` with every cell that starts a line or square (with firstOnly,
+    // only the first one) and tells whether there is any. Marking nothing, it leaves the board as it is.
+    bool FindCascades(CascadeCells& found, bool firstOnly = false) const;
+    // Marks the lines and squares of the cells FindCascades found, in its order, and places their seeds. Valid
+    // as long as no piece that could take part in a line moved or changed since the scan.
+    void MarkCascades(const CascadeCells& found);
     // One cell of the cascade scan: whether it matches; with flag marks its lines and places the seed.
     bool MatchAuto(int r, int c, bool flag);
     // Whether the piece at (r, c) may start a cascade line: not under a bubble blocker, not being gathered,
@@ -157,9 +168,27 @@ public:
     };
 
 private:
-    // Length of the run of equal pieces through (r, c) along (dr, dc), both ways; with flag the other cells
-    // are marked. `grass` tells whether a marked run touches grass.
-    int CountRun(int r, int c, int dr, int dc, bool flag, bool& grass);
+    // A run of equal pieces through a cell along one axis: its length (0 for a cell without a piece of a
+    // colour) and how many of its cells lie before the cell, towards lower r or c.
+    struct Run {
+        int length = 0;
+        int back = 0;
+    };
+    // The run through (r, c) along (dr, dc), both ways.
+    Run FindRun(int r, int c, int dr, int dc) const;
+    // Marks the other cells of the run through (r, c) along (dr, dc); whether any cell of it has grass.
+    bool MarkRun(int r, int c, int dr, int dc, const Run& run);
+    // Marks the other three cells of square `k` of (r, c) and spreads grass over it if any of it has grass.
+    void MarkSquare(int r, int c, int k);
+    // The lengths of the horizontal and vertical runs through a cell, and whether it closes a square.
+    struct Shapes {
+        int h = 0;
+        int v = 0;
+        bool square = false;
+    };
+    // The shapes of a matching cell, counted once; its runs of three or more and its square are then marked as
+    // MatchX, MatchY and MatchSquare with flag would mark them.
+    Shapes MarkShapes(int r, int c);
     // Sets state 3 on (r, c) only if it is 1 now.
     void Mark(int r, int c);
     // Sets a state on (r, c) if it lies on the board.

@@ -1,7 +1,7 @@
 // The board's effect catalogue: one short effect per operation, made of a few tinted particles from m3game/fx
 // and played by the engine's tweens. Each effect node is named after the effect resource it stands for and
 // lives exactly its catalogue lifetime, so an effect that is seen on screen is also one a test can find and
-// time.
+// time. Where nothing is shown an effect that is only a picture reports itself and makes no nodes.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -103,6 +103,7 @@ void GameAction::BoxAction(int r, int c, int type) {
 void GameAction::BuildAction(int r, int c) {
     PlaySound("combine2");
     Effect("BuildAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/effects/rocket");
     Gather(e, "m3game/fx/star", One(kGold), 4, 70, 6, 0.9f, 0.5f, 0.3, 0, 45);
@@ -114,6 +115,7 @@ void GameAction::BuildAction(int r, int c) {
 void GameAction::BringAction(int r, int c) {
     PlaySound("combine1");
     Effect("BringAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/effects/transfer");
     auto* ring = e->Add<fx::Spray>("ring");
@@ -127,6 +129,7 @@ void GameAction::BringAction(int r, int c) {
 
 void GameAction::CageAction(int r, int c) {
     Effect("CageAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/effects/cageAni");
     Flash(e, "m3game/fx/ring", kMetal, 0.8f, 1.4f, 0.25);
@@ -136,6 +139,7 @@ void GameAction::CageAction(int r, int c) {
 
 void GameAction::FloorAction(int r, int c) {
     Effect("FloorAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/effects/frame");
     Flash(e, "m3game/fx/glow", kSand, 0.7f, 1.2f, 0.3, 0, 0.8f);
@@ -145,6 +149,7 @@ void GameAction::FloorAction(int r, int c) {
 
 void GameAction::OilAction(int r, int c) {
     Effect("OilAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("lizi/po");
     Burst(e, "m3game/fx/drop", One(kOil), 6, 6, 50, 0.9f, 0.4f, 0.45, 0, 90);
@@ -154,6 +159,7 @@ void GameAction::OilAction(int r, int c) {
 
 void GameAction::OilExtendAction(int r, int c) {
     Effect("OilExtendAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = PlaceBehindPieces(r, c);
     e->SetName("m3game/effect/effects/oilImage");
     auto* p = e->Add<engine::Picture>("", "m3game/fx/glow");
@@ -175,6 +181,7 @@ void GameAction::OilExtendAction(int r, int c) {
 
 void GameAction::ObstacleAction(int r, int c, int type) {
     Effect("ObstacleAction", r, c, type);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     if (type == 1) {
         // The bubble blocker pops.
@@ -191,6 +198,7 @@ void GameAction::ObstacleAction(int r, int c, int type) {
 
 void GameAction::IceAction(int r, int c) {
     Effect("IceAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/effects/ice");
     Flash(e, "m3game/fx/glow", kIce, 0.7f, 1.4f, 0.3, 0, 0.9f);
@@ -200,6 +208,7 @@ void GameAction::IceAction(int r, int c) {
 
 void GameAction::RubberAction(int r, int c) {
     Effect("RubberAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/effects/bubble");
     Flash(e, "m3game/fx/ring", kRubber, 0.8f, 1.3f, 0.25);
@@ -209,6 +218,7 @@ void GameAction::RubberAction(int r, int c) {
 
 void GameAction::DoFengShanAction(int r, int c) {
     Effect("DoFengShanAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/effects/fengshan");
     Flash(e, "m3game/fx/glow", kJelly, 0.7f, 1.4f, 0.3, 0, 0.8f);
@@ -218,6 +228,7 @@ void GameAction::DoFengShanAction(int r, int c) {
 
 void GameAction::ChocolateAction(int r, int c) {
     Effect("ChocolateAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("lizi/chocolate");
     Burst(e, "m3game/fx/shard", One(kStone), 6, 12, 58, 1.3f, 0.5f, 0.5, 0, 5, 200);
@@ -227,6 +238,7 @@ void GameAction::ChocolateAction(int r, int c) {
 
 void GameAction::WashingAction(int r, int c) {
     Effect("WashingAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/effects/washingAni");
     // Behind the other effects of the board.
@@ -238,6 +250,7 @@ void GameAction::WashingAction(int r, int c) {
 
 void GameAction::GiftBoxAction(int r, int c) {
     Effect("GiftBoxAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("lizi/giftBox 1");
     Burst(e, "m3game/fx/shard", fx::Rainbow(), 6, 10, 64, 1.0f, 0.6f, 0.55, 0, 30, 300);
@@ -247,6 +260,7 @@ void GameAction::GiftBoxAction(int r, int c) {
 
 void GameAction::GiftTonyAction(int r, int c, int lv) {
     Effect("GiftTonyAction", r, c, lv);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     if (lv == 1) {
         // The last layer opens: feathers of the duck inside.
@@ -262,6 +276,7 @@ void GameAction::GiftTonyAction(int r, int c, int lv) {
 
 void GameAction::IceMachineAction(int r, int c) {
     Effect("IceMachineAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("lizi/iceBox");
     Gather(e, "m3game/fx/shard", One(kIce), 4, 64, 4, 1.0f, 0.6f, 0.3);
@@ -272,6 +287,7 @@ void GameAction::IceMachineAction(int r, int c) {
 
 void GameAction::GrassAction(int r, int c) {
     Effect("GrassAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = PlaceBehindPieces(r, c);
     e->SetName("m3game/effect/effects/grassImage");
     auto* p = e->Add<engine::Picture>("", "m3game/fx/glow");
@@ -365,6 +381,7 @@ void GameAction::ToolAction(int r, int c, int index) {
 
 void GameAction::HengAction(int r, int c) {
     Effect("HengAction", r, c);
+    if (!fx::Shown()) return;
     GameControl* gc = gameControl;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/line/remove_3");
@@ -375,6 +392,7 @@ void GameAction::HengAction(int r, int c) {
 
 void GameAction::ShuAction(int r, int c) {
     Effect("ShuAction", r, c);
+    if (!fx::Shown()) return;
     GameControl* gc = gameControl;
     AutoDestroy* e = Place(r, c, 1);
     e->SetName("m3game/effect/line/remove_3");
@@ -387,6 +405,7 @@ void GameAction::ShuAction(int r, int c) {
 
 void GameAction::BombAction(int r, int c) {
     Effect("BombAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/bomb/zhadna");
     Flash(e, "m3game/fx/glow", kFire, 0.6f, 3.4f, 0.35);
@@ -399,6 +418,7 @@ void GameAction::BombAction(int r, int c) {
 
 void GameAction::ColorAction(int r, int c) {
     Effect("ColorAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/colorLine/color_start");
     Flash(e, "m3game/fx/glow", kWhite, 0.4f, 2.4f, 0.4);
@@ -415,6 +435,7 @@ void GameAction::ColorAction(int r, int c) {
 
 void GameAction::ColorEnd(int r, int c) {
     Effect("ColorEnd", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/colorLine/color_disapear");
     Flash(e, "m3game/fx/ring", kWhite, 0.5f, 3.0f, 0.5);
@@ -424,6 +445,7 @@ void GameAction::ColorEnd(int r, int c) {
 
 void GameAction::QiuBombAtion(int r, int c) {
     Effect("QiuBombAtion", r, c);
+    if (!fx::Shown()) return;
     const Color balloon = Color::Hex(0xFF6B8A);
     // The pop itself ends with its own animation (it has no lifetime of its own to wait for).
     AutoDestroy* pop = Place(r, c, 0.6f);
@@ -446,6 +468,7 @@ void GameAction::QiuBombAtion(int r, int c) {
 
 void GameAction::FlyAction(int r, int c) {
     Effect("FlyAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/effects/ring");
     Flash(e, "m3game/fx/ring", kWhite, 0.4f, 1.9f, 0.4);
@@ -455,6 +478,7 @@ void GameAction::FlyAction(int r, int c) {
 
 void GameAction::FlySpark(int r, int c) {
     Effect("FlySpark", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/fly/airSpark");
     Flash(e, "m3game/fx/glow", kGold, 0.5f, 1.6f, 0.3);
@@ -525,6 +549,7 @@ void GameAction::DbBombAction(int r, int c) {
 
 void GameAction::BombColAction(int r, int c) {
     Effect("BombColAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/effects/bombcol");
     // The bomb charges the rocket: a glow swells until the cross goes off 0.6 s later.
@@ -539,6 +564,7 @@ void GameAction::BombColAction(int r, int c) {
 
 void GameAction::ColColAction(int r, int c) {
     Effect("ColColAction", r, c);
+    if (!fx::Shown()) return;
     AutoDestroy* e = Place(r, c, 2);
     e->SetName("m3game/effect/effects/bombcol");
     e->animation = "doubleRocket";

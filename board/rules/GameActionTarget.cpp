@@ -38,8 +38,10 @@ const engine::Vec2 kBigPieceShift{40, -10};
 // A node that may be destroyed by someone else before a timer of ours runs.
 using Held = engine::NodeRef;
 
-// A flying icon under the board's effect layer.
-engine::Picture* Icon(GameControl* gc, const std::string& key, engine::Vec2 at) {
+// A flying icon under the board's effect layer. Where nothing is shown a bare node stands for it: the
+// collection still times its flight by it.
+engine::Node* Icon(GameControl* gc, const std::string& key, engine::Vec2 at) {
+    if (!fx::Shown()) return gc->m_effectLayer->Add<engine::Node>("collect");
     auto* p = gc->m_effectLayer->Add<engine::Picture>("collect", key);
     p->SetSize(70, 70);
     p->SetPosition(at);
@@ -91,7 +93,7 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                 break;
             }
             case kTargetBread: {
-                engine::Picture* icon = Icon(gc, "m3game/target/16", at);
+                engine::Node* icon = Icon(gc, "m3game/target/16", at);
                 icon->SetScale(0.0f);
                 BoxCollect(i, r, c, icon, 0.3f);
                 break;

@@ -4,6 +4,14 @@
 #include "board/GameControl.h"
 #include "engine/time/Scheduler.h"
 
+PassCells::PassCells(const GameControl& g) {
+    for (int r = 0; r < g.Row_InMap; ++r)
+        for (int c = 0; c < g.Col_InMap; ++c)
+            if (g.Status_Arr[r][c] > GameControl::_Build_Special_ ||
+                g.ObsStatus_Arr[r][c] == GameControl::_Obs_Hit_)
+                Add(r, c);
+}
+
 void GameClear::MarkAvail(int r, int c, int level) {
     (void)level;
     GameControl* gc = gameControl;

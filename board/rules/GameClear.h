@@ -1,7 +1,12 @@
 #pragma once
 // Clearing and special-piece effects: how an effect marks a cell as hit, and what the special pieces do.
 // One per board, owned by GameControl; it keeps no board state of its own beyond what its rules need.
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
+
+#include "board/BoardTypes.h"
 
 class GameControl;
 class BaseBox;
@@ -11,6 +16,38 @@ struct BoardCell {
     int r = 0;
     int c = 0;
     bool operator==(const BoardCell&) const = default;
+};
+
+// The cells a resolve pass begins with marked: cleared or seeding (state 3 and above) or hit by a blocker's
+// hit mark. Nothing a pass does at once marks a cell (the effects that do are timed for later), so every step
+// of the pass finds its cells among these; it visits them in its own order and asks of each what it asked of
+// every cell.
+class PassCells {
+  public:
+    // Takes the marks of the board as they are now.
+    explicit PassCells(const GameControl& g);
+    // Visits (r, c) too, marked or not.
+    void Add(int r, int c) {
+        rowsOf_[c] |= static_cast<uint16_t>(1u << r);
+        colsOf_[r] |= static_cast<uint16_t>(1u << c);
+    }
+    // f(r, c) for every marked cell, c outer and r inner (the damage steps' order).
+    template <class F>
+    void EachByC(F f) const {
+        for (int c = 0; c < kMapCapacity; ++c)
+            for (unsigned bits = rowsOf_[c]; bits != 0; bits &= bits - 1) f(std::countr_zero(bits), c);
+    }
+    // f(r, c) for every marked cell, r outer and c inner (the gathering's order).
+    template <class F>
+    void EachByR(F f) const {
+        for (int r = 0; r < kMapCapacity; ++r)
+            for (unsigned bits = colsOf_[r]; bits != 0; bits &= bits - 1) f(r, std::countr_zero(bits));
+    }
+
+  private:
+    static_assert(kMapCapacity <= 16, "a line of cells fits one mask");
+    std::array<uint16_t, kMapCapacity> rowsOf_{};  // bit r of rowsOf_[c]: (r, c) is marked
+    std::array<uint16_t, kMapCapacity> colsOf_{};  // bit c of colsOf_[r]: (r, c) is marked
 };
 
 class GameClear {
@@ -28,8 +65,9 @@ class GameClear {
     void MatchColRowBag(int r, int c);
 
     // ---- special effects ----
-    // Fires every marked special; the seconds the pass must wait for their hits, or -1 when nothing fired.
-    float DoSpecial();
+    // Fires every marked special among `marked`; the seconds the pass must wait for their hits, or -1 when
+    // nothing fired.
+    float DoSpecial(const PassCells& marked);
     // Row sweep from (r, c), stopped by the first jelly each way; bit 0 of `action` shows the line effect.
     // Returns the larger distance from r to an edge.
     int MatchRow(int r, int c, int action);

@@ -103,89 +103,88 @@ bool StopsSweep(const GameControl* gc, int r, int c) {
 
 // ---- firing ----
 
-float GameClear::DoSpecial() {
+float GameClear::DoSpecial(const PassCells& marked) {
     GameControl* gc = gameControl;
     engine::Scheduler& s = engine::Scheduler::Current();
     GameAction* act = gc->gameAction.get();
     float w = -1;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            // Only cells this pass clears can fire; most cells are not, so that is asked first.
-            if (gc->Status_Arr[r][c] < GC::_Prepare_To_Clear_) continue;
-            BaseBox* box = gc->Box_Arr[r][c];
-            // A special in a cage, ice or rubber stays put: the hit goes to what covers it.
-            if (!box || gc->Cage_Arr[r][c] || box->iceLv > 0 || box->rubberLv > 0) continue;
-            const float m = std::max(w, 0.2f);
-            switch (box->m_specialType) {
-                case SpecialType::Row_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1,
-                        [this, act, r, c] {
-                            MatchRow(r, c, 1);
-                            act->PlaySound("hengshu");
-                        },
-                        gc);
-                    w = m;
-                    break;
-                case SpecialType::Col_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1,
-                        [this, act, r, c] {
-                            MatchCol(r, c, 1);
-                            act->PlaySound("hengshu");
-                        },
-                        gc);
-                    w = m;
-                    break;
-                case SpecialType::Area_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1,
-                        [this, act, r, c] {
-                            MatchArea(r, c);
-                            act->PlaySound("bomb");
-                        },
-                        gc);
-                    w = m;
-                    break;
-                case SpecialType::Color_Clear: {
-                    act->CoinAtion(r, c);
-                    const int t = GetColorType();
-                    s.After(
-                        0.1, [this, r, c, t] { MatchColor(r, c, t, 0); }, gc);
-                    // The pass after a colour-clear waits for its marks, whatever the others need.
-                    w = MatchColorTime(t, 0);
-                    break;
-                }
-                case SpecialType::Fly_Clear:
-                    act->CoinAtion(r, c);
-                    s.After(
-                        0.1, [this, r, c] { MatchFly(r, c, 0); }, gc);
-                    w = m;
-                    break;
-                case SpecialType::No_Clear:
-                    if (box->m_kind == kBalloon) {
-                        act->QiuBombAtion(r, c);
-                        // From here the balloon is removed as a plain piece (still type 7: it counts as a
-                        // balloon).
-                        box->m_kind = 0;
-                        s.After(
-                            0.1,
-                            [this, act, gc, r, c] {
-                                MatchQiqiu(r, c);
-                                engine::Scheduler::Current().After(
-                                    0.1, [act] { act->PlaySound("m_qiqiu"); }, gc);
-                            },
-                            gc);
-                        w = std::max(w, 0.3f);
-                    }
-                    continue;
+    marked.EachByC([&](int r, int c) {
+        // Only cells this pass clears can fire.
+        if (gc->Status_Arr[r][c] < GC::_Prepare_To_Clear_) return;
+        BaseBox* box = gc->Box_Arr[r][c];
+        // A special in a cage, ice or rubber stays put: the hit goes to what covers it.
+        if (!box || gc->Cage_Arr[r][c] || box->iceLv > 0 || box->rubberLv > 0) return;
+        const float m = std::max(w, 0.2f);
+        switch (box->m_specialType) {
+            case SpecialType::Row_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1,
+                    [this, act, r, c] {
+                        MatchRow(r, c, 1);
+                        act->PlaySound("hengshu");
+                    },
+                    gc);
+                w = m;
+                break;
+            case SpecialType::Col_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1,
+                    [this, act, r, c] {
+                        MatchCol(r, c, 1);
+                        act->PlaySound("hengshu");
+                    },
+                    gc);
+                w = m;
+                break;
+            case SpecialType::Area_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1,
+                    [this, act, r, c] {
+                        MatchArea(r, c);
+                        act->PlaySound("bomb");
+                    },
+                    gc);
+                w = m;
+                break;
+            case SpecialType::Color_Clear: {
+                act->CoinAtion(r, c);
+                const int t = GetColorType();
+                s.After(
+                    0.1, [this, r, c, t] { MatchColor(r, c, t, 0); }, gc);
+                // The pass after a colour-clear waits for its marks, whatever the others need.
+                w = MatchColorTime(t, 0);
+                break;
             }
-            // The same pass removes the fired piece as a plain one; with type -1 it counts for no colour.
-            box->m_specialType = SpecialType::No_Clear;
+            case SpecialType::Fly_Clear:
+                act->CoinAtion(r, c);
+                s.After(
+                    0.1, [this, r, c] { MatchFly(r, c, 0); }, gc);
+                w = m;
+                break;
+            case SpecialType::No_Clear:
+                if (box->m_kind == kBalloon) {
+                    act->QiuBombAtion(r, c);
+                    // From here the balloon is removed as a plain piece (still type 7: it counts as a
+                    // balloon).
+                    box->m_kind = 0;
+                    s.After(
+                        0.1,
+                        [this, act, gc, r, c] {
+                            MatchQiqiu(r, c);
+                            engine::Scheduler::Current().After(
+                                0.1, [act] { act->PlaySound("m_qiqiu"); }, gc);
+                        },
+                        gc);
+                    w = std::max(w, 0.3f);
+                }
+                return;
         }
+        // The same pass removes the fired piece as a plain one; with type -1 it counts for no colour.
+        box->m_specialType = SpecialType::No_Clear;
+    });
     return w;
 }
 
@@ -344,7 +343,8 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
             // The piece waits in its cell for the trail; it falls again once the trail has reached it.
             box->m_aim = true;
             Watched piece(box);
-            Watched trail(act->ColorTrail(r, c, type));
+            // The trail is only a picture; its calls keep their times without it.
+            Watched trail(fx::Shown() ? act->ColorTrail(r, c, type) : nullptr);
             const engine::Vec2 dest = gc->GetPoint(x, y).xy();
             const double start = a * 0.06 + 0.1;
             s.After(
@@ -362,7 +362,7 @@ float GameClear::MatchColor(int r, int c, int type, int kind) {
                     b->m_aim = false;
                     act->BuildAction(x, y);
                     if (!gc->Cage_Arr[x][y] && b->iceLv <= 0 && b->rubberLv <= 0) {
-                        engine::DOScale(b, 1.1f, 0.1);
+                        if (fx::Shown()) engine::DOScale(b, 1.1f, 0.1);
                         b->ColorShare();
                     }
                 },
@@ -413,7 +413,8 @@ void GameClear::MatchFly(int r, int c, int eff) {
             const engine::Vec2 from = gc->GetPoint(r, c).xy(), to = gc->GetPoint(t.r, t.c).xy();
             const double d = std::hypot(static_cast<double>(t.r - r), static_cast<double>(t.c - c));
             const double flight = 0.075 * d + 0.8;
-            Watched flyer(EffectPicture(gc, "m3game/fx/plane", from));
+            // The plane and the target ring are only pictures: the landing is timed below without them.
+            Watched flyer(fx::Shown() ? EffectPicture(gc, "m3game/fx/plane", from) : nullptr);
             if (auto* f = flyer.Get()) {
                 auto seq = engine::Sequence(f);
                 seq.Append(engine::DOLocalPath(f, CurvedPath(from, to, (t.r + t.c) % 2 == 0), flight));
@@ -421,7 +422,7 @@ void GameClear::MatchFly(int r, int c, int eff) {
             }
             Watched aim(gc->Box_Arr[t.r][t.c]);
             if (auto* b = aim.Get<BaseBox>()) b->m_aim = true;
-            Watched ring(EffectPicture(gc, "m3game/fx/select", to));
+            Watched ring(fx::Shown() ? EffectPicture(gc, "m3game/fx/select", to) : nullptr);
 
             engine::Scheduler::Current().After(
                 flight + 0.2,
@@ -614,7 +615,8 @@ void GameClear::FlyEnergy() {
     // are.
     const engine::Vec2 from{-530.0f + -530.0f * (1 - gc->m_winScale), -196.0f};
 
-    Watched flyer(EffectPicture(gc, "m3game/fx/plane", from));
+    // The plane and the target ring are only pictures: the landing is timed below without them.
+    Watched flyer(fx::Shown() ? EffectPicture(gc, "m3game/fx/plane", from) : nullptr);
     act->PlaySound("m_energy");
     if (auto* f = flyer.Get()) {
         engine::DORotate(f, 8 * 360.0f, 2.0).SetEase(engine::Ease::Linear);
@@ -625,7 +627,7 @@ void GameClear::FlyEnergy() {
     }
     Watched aim(gc->Box_Arr[t.r][t.c]);
     if (auto* b = aim.Get<BaseBox>()) b->m_aim = true;
-    Watched ring(EffectPicture(gc, "m3game/fx/select", to));
+    Watched ring(fx::Shown() ? EffectPicture(gc, "m3game/fx/select", to) : nullptr);
     gc->m_flyCount += 1;
     // The energy bar's badge (m_timeFlyObj) hides here while its piece is away.
     gc->ResetEnergy();

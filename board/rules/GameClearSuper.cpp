@@ -170,7 +170,8 @@ float GameClear::MatchColorSpecial(int r, int c, int special) {
         const int x = cells[i - 1].r, y = cells[i - 1].c;
         if (grass) gc->GrassBg_Arr[x][y] = true;
         const Watched piece(gc->Box_Arr[x][y]);
-        const Watched trail(act->ColorTrail(r, c, t));
+        // The trail is only a picture; its calls keep their times without it.
+        const Watched trail(fx::Shown() ? act->ColorTrail(r, c, t) : nullptr);
         const engine::Vec2 dest = gc->GetPoint(x, y).xy();
         const double leave = i * 0.06 + 0.1;
         const double arrive = leave + 0.4;  // i x 0.06 + 0.5: the piece turns special
@@ -198,9 +199,10 @@ float GameClear::MatchColorSpecial(int r, int c, int special) {
                 act->BuildAction(x, y);
                 if (gc->Cage_Arr[x][y] || b->iceLv > 0 || b->rubberLv > 0) return;
                 b->SetScale(0.0f);
-                engine::Sequence(b)
-                    .Append(engine::DOScale(b, 1.1f, 0.2))
-                    .Append(engine::DOScale(b, 1.0f, 0.2));
+                if (fx::Shown())
+                    engine::Sequence(b)
+                        .Append(engine::DOScale(b, 1.1f, 0.2))
+                        .Append(engine::DOScale(b, 1.0f, 0.2));
                 // The piece's festival bear is collected here (CollectBear) once the festival counter exists.
                 int kind = special;
                 if (lines)

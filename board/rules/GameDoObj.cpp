@@ -51,11 +51,11 @@ void GameDoObj::ShrinkAway(engine::Node* node, double seconds, double delay) {
 
 // ---- cages ----
 
-void GameDoObj::DoCage() {
+void GameDoObj::DoCage(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r)
-            if (gc->Cage_Arr[r][c]) ClearCage(r, c);
+    marked.EachByC([&](int r, int c) {
+        if (gc->Cage_Arr[r][c]) ClearCage(r, c);
+    });
 }
 
 void GameDoObj::ClearCage(int r, int c) {
@@ -81,11 +81,14 @@ void GameDoObj::ClearCage(int r, int c) {
 
 // ---- floors and oil ----
 
-void GameDoObj::DoFloor() {
+void GameDoObj::DoFloor(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r)
-            if (gc->Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_) ClearFloor(r, c);
+    marked.EachByC([&](int r, int c) {
+        // Most cleared cells have neither floor nor oil under them.
+        if (gc->Status_Arr[r][c] >= GameControl::_Prepare_To_Clear_ &&
+            (gc->Floor_Arr[r][c] || gc->OilBg_Arr[r][c]))
+            ClearFloor(r, c);
+    });
 }
 
 void GameDoObj::ClearFloor(int r, int c) {
@@ -117,15 +120,18 @@ void GameDoObj::ClearFloor(int r, int c) {
 // ---- bubble blockers and blockers ----
 
 void GameDoObj::DoObstacle() {
+    DoObstacle(PassCells(*gameControl));
+}
+
+void GameDoObj::DoObstacle(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            if (gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_) continue;
-            if (gc->PaoPao_Arr[r][c])
-                ClearPaoPao(r, c);
-            else if (gc->Obstacle_Arr[r][c])
-                ClearObstacle(r, c);
-        }
+    marked.EachByC([&](int r, int c) {
+        if (gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_) return;
+        if (gc->PaoPao_Arr[r][c])
+            ClearPaoPao(r, c);
+        else if (gc->Obstacle_Arr[r][c])
+            ClearObstacle(r, c);
+    });
 }
 
 void GameDoObj::ClearPaoPao(int r, int c) {
@@ -148,21 +154,20 @@ void GameDoObj::ClearPaoPao(int r, int c) {
 
 // ---- coats and piece-blockers ----
 
-void GameDoObj::DoIce() {
+void GameDoObj::DoIce(const PassCells& marked) {
     GameControl* gc = gameControl;
-    for (int c = 0; c < gc->Col_InMap; ++c)
-        for (int r = 0; r < gc->Row_InMap; ++r) {
-            // Ice melts and coats or piece-blockers take damage only where the pass clears or hits the cell.
-            if (gc->Status_Arr[r][c] < GameControl::_Prepare_To_Clear_ &&
-                gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_)
-                continue;
-            BaseBox* box = gc->Box_Arr[r][c];
-            if (!box) continue;
-            if (box->iceLv > 0)
-                ClearIce(r, c);
-            else if (box->rubberLv > 0 || box->m_type == 8 || box->m_kind == kStone)
-                ClearRubber(r, c);
-        }
+    marked.EachByC([&](int r, int c) {
+        // Ice melts and coats or piece-blockers take damage only where the pass clears or hits the cell.
+        if (gc->Status_Arr[r][c] < GameControl::_Prepare_To_Clear_ &&
+            gc->ObsStatus_Arr[r][c] != GameControl::_Obs_Hit_)
+            return;
+        BaseBox* box = gc->Box_Arr[r][c];
+        if (!box) return;
+        if (box->iceLv > 0)
+            ClearIce(r, c);
+        else if (box->rubberLv > 0 || box->m_type == 8 || box->m_kind == kStone)
+            ClearRubber(r, c);
+    });
 }
 
 void GameDoObj::ClearIce(int r, int c) {
@@ -270,6 +275,7 @@ void GameDoObj::ClearRubber(int r, int c) {
 
 void GameDoObj::DoGrass() {
     GameControl* gc = gameControl;
+    if (NoneSet(gc->GrassBg_Arr)) return;  // most boards have no grass at all
     bool counted = false;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {
@@ -319,8 +325,10 @@ float GameDoObj::DoTimeBomb(int type) {
 
     gc->gameClear->MatchColRowBag(r, c);
     bomb->StopMove();
-    auto seq = engine::Sequence(bomb);
-    seq.Append(engine::DOScale(bomb, 1.2f, 0.1)).Append(engine::DOScale(bomb, 0.0f, 0.1));
+    if (fx::Shown())
+        engine::Sequence(bomb)
+            .Append(engine::DOScale(bomb, 1.2f, 0.1))
+            .Append(engine::DOScale(bomb, 0.0f, 0.1));
     engine::Scheduler::Current().After(
         0.2, [bomb] { bomb->Destroy(); }, bomb);
     if (Cage* cage = gc->Cage_Arr[r][c]) {

@@ -5,13 +5,17 @@
 // The damage steps run once per resolve pass, in the order cages, floors and oil, blockers over the cell,
 // coats and piece-blockers, grass; each consumes the hit marks it answers and puts its cell back to 1 (the
 // piece survives the pass) or 0 (the cell takes no further part in it).
+#include <cstring>
 #include <vector>
+
+#include "board/BoardTypes.h"
 
 namespace engine {
 class Node;
 }
 class GameControl;
 class BaseBox;
+class PassCells;
 
 class GameDoObj {
   public:
@@ -25,22 +29,25 @@ class GameDoObj {
     void JihuoOilBorad();
 
     // ---- damage steps of a resolve pass ----
-    // Every hit cage loses a layer; its piece stays this pass.
-    void DoCage();
+    // Every hit cage among `marked` loses a layer; its piece stays this pass.
+    void DoCage(const PassCells& marked);
     // The cage of (r, c), if hit.
     void ClearCage(int r, int c);
-    // Floor tiles and oil under cleared cells.
-    void DoFloor();
+    // Floor tiles and oil under the cleared cells among `marked`.
+    void DoFloor(const PassCells& marked);
     // The floor tile and oil of (r, c), if its cell is cleared.
     void ClearFloor(int r, int c);
-    // Bubble blockers and blockers with a hit mark.
+    // Bubble blockers and blockers with a hit mark, all over the board.
     void DoObstacle();
+    // Bubble blockers and blockers with a hit mark among `marked`.
+    void DoObstacle(const PassCells& marked);
     // The bubble blocker of (r, c) loses a layer; the piece under it stays.
     void ClearPaoPao(int r, int c);
     // One hit on the blocker of (r, c), by its kind; the cell then takes no further part in the pass.
     void ClearObstacle(int r, int c);
-    // Ice and rubber coats, and the piece-sized blockers (bottle, jelly, grass bag, jam, diamond, stone).
-    void DoIce();
+    // Ice and rubber coats, and the piece-sized blockers (bottle, jelly, grass bag, jam, diamond, stone), of
+    // the cells among `marked`.
+    void DoIce(const PassCells& marked);
     // The piece of (r, c) loses an ice layer instead of being cleared.
     void ClearIce(int r, int c);
     // The rubber coat or piece-blocker of (r, c) takes its hit.
@@ -87,4 +94,13 @@ class GameDoObj {
 
     // Shrinks a node that has left the grid to nothing over `seconds` after `delay`, then destroys it.
     static void ShrinkAway(engine::Node* node, double seconds, double delay = 0);
+
+  private:
+    // Whether no cell of the layer holds anything (false, 0, no blocker): one look over the whole layer, so
+    // the steps for things most boards never have cost next to nothing there.
+    template <class T>
+    static bool NoneSet(const Layer<T>& layer) {
+        static constexpr Layer<T> kNone{};
+        return std::memcmp(&layer, &kNone, sizeof layer) == 0;
+    }
 };

@@ -308,10 +308,11 @@ void GameDoObj::SetBigObjCan() {
 
 bool GameDoObj::DoDuck() {
     GameControl* gc = gameControl;
+    if (NoneSet(gc->NutEnd_Arr)) return false;  // most boards have no duck exit at all
     bool any = false;
     for (int r = 0; r < gc->Row_InMap; ++r)
         for (int c = 0; c < gc->Col_InMap; ++c) {
-            if (gc->NutEnd_Arr[r][c] != 1) continue;  // most boards have no duck exit at all
+            if (gc->NutEnd_Arr[r][c] != 1) continue;
             BaseBox* box = gc->Box_Arr[r][c];
             if (!box || box->m_kind != kDuck) continue;
             gc->gameAction->PlaySound("m_duck");
@@ -340,6 +341,7 @@ bool GameDoObj::DoDuck() {
 void GameDoObj::ExtendOil() {
     GameControl* gc = gameControl;
     gc->isExtendOil = false;
+    if (NoneSet(gc->OilBg_Arr)) return;  // no oil to spread
     // A cell beside several oil cells is listed once for each, so it is likelier to take the oil.
     std::vector<std::pair<int, int>> cells;
     for (int c = 0; c < gc->Col_InMap; ++c)

@@ -1,5 +1,6 @@
 #include "board/rules/Obstacle.h"
 
+#include "board/rules/EffectKit.h"
 #include "engine/tween/Tween.h"
 
 namespace {
@@ -24,6 +25,7 @@ void Obstacle::Pulse(float peak, float up, float down) {
     // Hits in quick succession restart the pulse from rest instead of stacking scales.
     m_pulse.Kill();
     SetScale(1);
+    if (!fx::Shown()) return;  // only a picture
     m_pulse = engine::Sequence(this)
                   .Append(engine::DOScale(this, peak, up))
                   .Append(engine::DOScale(this, 1.0f, down));

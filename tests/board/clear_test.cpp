@@ -82,6 +82,56 @@ TEST(MarkAvail, MarksPiecesOrTheirBlockerByTheCellState) {
     EXPECT_EQ(b.State(0, 0), 1);
 }
 
+// The steps of a pass visit only the cells marked as it began, each step in its own order; on the largest
+// board, out to its last row and column, they must meet the cells a walk over every cell would meet.
+TEST(PassCells, VisitsTheMarkedCellsInTheOrderOfAWalkOverTheBoard) {
+    BoardFixture b(Pic(kMapCapacity, std::string(kMapCapacity, '.')));
+    ASSERT_TRUE(b.Built());
+    GameControl& g = b.gc();
+    ASSERT_EQ(g.Row_InMap, kMapCapacity);
+    const int states[] = {GameControl::_Disabled_, GameControl::_Available_, GameControl::_Build_Special_,
+                          GameControl::_Prepare_To_Clear_, GameControl::__Create_Qiu_Clear_};
+    for (int r = 0; r < kMapCapacity; ++r)
+        for (int c = 0; c < kMapCapacity; ++c) {
+            g.Status_Arr[r][c] = states[(r * 7 + c * 3) % 5];
+            g.ObsStatus_Arr[r][c] = (r + 2 * c) % 4 == 0 ? GameControl::_Obs_Hit_ : GameControl::_Available_;
+        }
+    g.Status_Arr[kMapCapacity - 1][kMapCapacity - 1] = GameControl::_Prepare_To_Clear_;
+    auto isMarked = [&](int r, int c) {
+        return g.Status_Arr[r][c] > GameControl::_Build_Special_ ||
+               g.ObsStatus_Arr[r][c] == GameControl::_Obs_Hit_;
+    };
+    std::vector<std::pair<int, int>> byC, byR, seenByC, seenByR;
+    for (int c = 0; c < kMapCapacity; ++c)
+        for (int r = 0; r < kMapCapacity; ++r)
+            if (isMarked(r, c)) byC.emplace_back(r, c);
+    for (int r = 0; r < kMapCapacity; ++r)
+        for (int c = 0; c < kMapCapacity; ++c)
+            if (isMarked(r, c)) byR.emplace_back(r, c);
+    const PassCells marked(g);
+    marked.EachByC([&](int r, int c) { seenByC.emplace_back(r, c); });
+    marked.EachByR([&](int r, int c) { seenByR.emplace_back(r, c); });
+    EXPECT_EQ(seenByC, byC);
+    EXPECT_EQ(seenByR, byR);
+    EXPECT_GT(byC.size(), 20u);
+    EXPECT_LT(byC.size(), 100u) << "unmarked cells are left out";
+}
+
+// Tweens that only keep the times of their calls, as in the simulator, for the life of this object.
+struct CallbacksOnly {
+    explicit CallbacksOnly(bool on) { engine::Tweens::SetCallbacksOnly(on); }
+    ~CallbacksOnly() { engine::Tweens::SetCallbacksOnly(false); }
+    CallbacksOnly(const CallbacksOnly&) = delete;
+    CallbacksOnly& operator=(const CallbacksOnly&) = delete;
+};
+
+// Effect nodes anywhere under `n`: they are named after the effect resources they stand for.
+int EffectNodes(const engine::Node& n) {
+    int count = n.Name().starts_with("m3game/effect/") || n.Name().starts_with("lizi/");
+    for (const auto& child : n.Children()) count += EffectNodes(*child);
+    return count;
+}
+
 // One direct hit on (0, 0), then one resolve pass.
 struct HitCase {
     const char* what;
@@ -287,19 +337,25 @@ TEST(DoClear, EachKindOfCellAnswersADirectHitByItsRule) {
              EXPECT_TRUE(b.gc().GrassSp_Arr[0][0]);
          }},
     };
-    for (const HitCase& k : cases) {
-        SCOPED_TRACE(k.what);
-        BoardFixture b(k.board, k.edit);
-        ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
-        if (k.poke) k.poke(b);
-        Trace t(b.gc());
-        b.gc().gameClear->MarkAvail(0, 0, 0);
-        b.gc().DoClear(true);
-        EXPECT_EQ(Join(b.Pieces()), Join(k.after));
-        EXPECT_EQ(t.sounds, k.sounds);
-        EXPECT_EQ(t.effects, k.effects);
-        EXPECT_TRUE(CheckInvariants(b.gc()).empty());
-        if (k.check) k.check(b);
+    // Where nothing is shown (the simulator) the pass must do and report the same, and draw no effect.
+    for (const bool callbacksOnly : {false, true}) {
+        const CallbacksOnly mode(callbacksOnly);
+        for (const HitCase& k : cases) {
+            SCOPED_TRACE(k.what);
+            SCOPED_TRACE(callbacksOnly ? "nothing shown" : "shown");
+            BoardFixture b(k.board, k.edit);
+            ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+            if (k.poke) k.poke(b);
+            Trace t(b.gc());
+            b.gc().gameClear->MarkAvail(0, 0, 0);
+            b.gc().DoClear(true);
+            EXPECT_EQ(Join(b.Pieces()), Join(k.after));
+            EXPECT_EQ(t.sounds, k.sounds);
+            EXPECT_EQ(t.effects, k.effects);
+            EXPECT_EQ(EffectNodes(b.gc()) > 0, !callbacksOnly && !k.effects.empty());
+            EXPECT_TRUE(CheckInvariants(b.gc()).empty());
+            if (k.check) k.check(b);
+        }
     }
 }
 

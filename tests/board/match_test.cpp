@@ -208,6 +208,45 @@ TEST(MatchItem, AnswersAsTheCountedRunsAndSquaresDo) {
     }
 }
 
+// The cascade scan finds its cells first and marks them afterwards; marking as it goes, cell by cell in the
+// same order, must leave the same states and grass, on boards where lines cross, share seeds and meet grass.
+TEST(MatchAll, MarksAsTheScanThatMarksCellByCellDoes) {
+    std::mt19937 rng(5);
+    auto grassOf = [](GameControl& g) {
+        std::string s;
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) s += g.GrassBg_Arr[r][c] ? 'g' : '.';
+        return s;
+    };
+    int marked = 0;
+    for (int round = 0; round < 60; ++round) {
+        const Pic pic = RandomCrowdedBoard(rng);
+        SCOPED_TRACE(Join(pic));
+        BoardFixture once(pic), byCell(pic);
+        ASSERT_TRUE(once.Built() && byCell.Built());
+        const unsigned stir = rng();
+        for (BoardFixture* b : {&once, &byCell}) {
+            std::mt19937 same(stir);
+            StirPieces(*b, same);
+            for (int r = 0; r < 6; ++r)
+                for (int c = 0; c < 6; ++c) b->gc().GrassBg_Arr[r][c] = same() % 9 == 0;
+        }
+        GameMatch::CascadeCells found;
+        const bool any = once.gc().gameMatch->FindCascades(found);
+        EXPECT_EQ(Join(once.States()), Join(byCell.States())) << "finding marks nothing";
+        EXPECT_EQ(any, byCell.gc().gameMatch->MatchAll(false));
+        once.gc().gameMatch->MarkCascades(found);
+        int byCellFound = 0;
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c) byCellFound += byCell.gc().gameMatch->MatchAuto(r, c, true);
+        EXPECT_EQ(found.count, byCellFound);
+        EXPECT_EQ(Join(once.States()), Join(byCell.States()));
+        EXPECT_EQ(grassOf(once.gc()), grassOf(byCell.gc()));
+        marked += found.count;
+    }
+    EXPECT_GT(marked, 0) << "the boards are crowded enough to make lines";
+}
+
 // What MatchItem, and where it holds MatchX, MatchY and MatchSquare, say of (r, c) as the board stands.
 GameMatch::CodedBoard::Shape RealShape(GameControl& g, int r, int c) {
     GameMatch& m = *g.gameMatch;
