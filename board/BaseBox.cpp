@@ -45,16 +45,73 @@ const char* SpecialIdle(SpecialType t) {
             return "";
     }
 }
+// Spare pieces of this thread: destroyed pieces, renewed, waiting for the next Make. A board holds some
+// eighty pieces, and a level's end gives them all back at once.
+thread_local std::vector<std::unique_ptr<BaseBox>> t_spares;
+constexpr size_t kMaxSpares = 160;
 }  // namespace
 
+// Every piece of every refill shares the same six keys.
+const std::array<std::string, 6> BaseBox::boxSps = {ColourKey(1), ColourKey(2), ColourKey(3),
+                                                    ColourKey(4), ColourKey(5), ColourKey(6)};
+
 BaseBox::BaseBox() : engine::Node("BaseBox") {
-    // Made once: every piece of every refill starts from the same six keys.
-    static const std::array<std::string, 6> kColourKeys = {ColourKey(1), ColourKey(2), ColourKey(3),
-                                                           ColourKey(4), ColourKey(5), ColourKey(6)};
-    boxSps = kColourKeys;
-    SetSize(kCell, kCell);
     m_texture = Add<engine::Picture>("texture");
+    Fresh();
+}
+
+BaseBox* BaseBox::Make(engine::Node* layer) {
+    if (t_spares.empty()) return layer->Add<BaseBox>();
+    std::unique_ptr<BaseBox> box = std::move(t_spares.back());
+    t_spares.pop_back();
+    return static_cast<BaseBox*>(layer->AddChild(std::move(box)));
+}
+
+void BaseBox::Release(std::unique_ptr<engine::Node> self) {
+    // A piece whose picture was taken from it cannot be renewed; it goes as any node does.
+    if (!self || t_spares.size() >= kMaxSpares || m_texture->Parent() != this) return;
+    Renew("BaseBox");
+    t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
+}
+
+void BaseBox::Renew(std::string name) {
+    engine::Node::Renew(std::move(name));
+    // The coat, badges and anything else added are made again when the renewed piece needs them.
+    while (ChildCount() > 1) {
+        engine::Node* extra = Child(Child(0) == m_texture ? 1 : 0);
+        std::unique_ptr<engine::Node> drop = extra->Detach();
+    }
+    if (m_texture->Parent() == this) m_texture->Renew("texture");
+    Fresh();
+}
+
+void BaseBox::Fresh() {
+    SetSize(kCell, kCell);
     m_texture->SetSize(68, 68);
+    m_rubber = nullptr;
+    m_type = 0;
+    m_row = 0;
+    m_col = 0;
+    m_kind = 0;
+    m_level = 0;
+    rubberLv = 0;
+    iceLv = 0;
+    m_isBubble = false;
+    m_bContract = false;
+    m_specialType = SpecialType::No_Clear;
+    m_moving = false;
+    m_aim = false;
+    arrayOfPoint.clear();
+    m_moveTween = {};
+    m_canRecover = false;
+    festivalObj = nullptr;
+    isFestival = false;
+    numTxt = nullptr;
+    m_animation.clear();
+    m_arrival = {};
+    m_fallClock = nullptr;
+    m_landPos = {};
+    m_falling = false;
 }
 
 engine::Picture* BaseBox::Rubber() {

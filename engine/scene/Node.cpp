@@ -25,14 +25,29 @@ bool IsInSubtree(const Node* n, const Node* root) {
 Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
-    if (doomedSlot_ >= 0 && static_cast<size_t>(doomedSlot_) < t_doomed.size() && t_doomed[doomedSlot_] == this)
-        t_doomed[doomedSlot_] = nullptr;
+    if (Queued()) t_doomed[doomedSlot_] = nullptr;
     freeing_ = true;
     if (alive_) *alive_ = false;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
     // Children go first, last sibling first, so nothing sees a half-destroyed parent.
-    while (!children_.empty()) children_.pop_back();
+    while (!children_.empty()) {
+        std::unique_ptr<Node> child = std::move(children_.back());
+        children_.pop_back();
+        // A child goes where the flush takes a node: deleted, or back to its class's spare nodes.
+        if (child->Queued()) {
+            t_doomed[child->doomedSlot_] = nullptr;
+            child->doomedSlot_ = -1;
+        }
+        child->parent_ = nullptr;
+        Node* raw = child.get();
+        raw->Release(std::move(child));
+    }
+}
+
+bool Node::Queued() const {
+    return doomedSlot_ >= 0 && static_cast<size_t>(doomedSlot_) < t_doomed.size() &&
+           t_doomed[doomedSlot_] == this;
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
@@ -139,6 +154,36 @@ std::weak_ptr<const bool> Node::AliveToken() const {
     return alive_;
 }
 
+void Node::Renew(std::string name) {
+    if (Queued()) t_doomed[doomedSlot_] = nullptr;
+    // What the destructor would end: calls and tweens made for the node after its Destroy().
+    Scheduler::Current().CancelOwner(this);
+    KillTweensOfOwner(this);
+    if (alive_) *alive_ = false;
+    alive_.reset();
+    name_ = std::move(name);
+    position_ = {0, 0};
+    scale_ = {1, 1};
+    pivot_ = {0.5f, 0.5f};
+    size_ = {100, 100};
+    anchorMin_ = anchorMax_ = {0.5f, 0.5f};
+    rotation_ = 0;
+    color_ = Color{};
+    groupAlpha_ = 1;
+    active_ = true;
+    raycastTarget_ = false;
+    clip_ = false;
+    destroyed_ = false;
+    drawScale_ = 1;
+    doomedSlot_ = -1;
+    freeing_ = false;
+    onPointerDown = onPointerUp = onBeginDrag = onDrag = onEndDrag = onClick = nullptr;
+}
+
+void Node::Release(std::unique_ptr<Node> self) {
+    self.reset();
+}
+
 void Node::MarkDestroyed() {
     destroyed_ = true;
     OnDestroy();
@@ -188,8 +233,9 @@ void Node::FlushDestroyed() {
 }
 
 void Node::DestroyNow() {
-    // A root is freed by whoever owns it (the scene manager); a child is freed by its parent.
-    if (parent_) std::unique_ptr<Node> me = Detach();
+    // A root is freed by whoever owns it (the scene manager); a child is freed by its parent, or taken back
+    // by its class's spares.
+    if (parent_) Release(Detach());
 }
 
 bool Node::ActiveInHierarchy() const {

@@ -80,6 +80,11 @@ public:
     void DestroyChildren();
     // A token that reads false once this node is destroyed, for callbacks that may outlive it.
     std::weak_ptr<const bool> AliveToken() const;
+    // Brings a freed node back as a new one of this name (for pools of nodes; the parent stays, a freed node
+    // has none): every value of the node as a new one has it, not destroyed, its calls and tweens ended, a
+    // new alive token (old ones read as freed). Children stay as they are: their owner renews or drops
+    // them. A class with values of its own renews them too.
+    virtual void Renew(std::string name);
 
     // ---- activity ----
     bool ActiveSelf() const { return active_; }
@@ -181,11 +186,19 @@ public:
     // Called once on a prefab's root after its layout's children exist (find children here).
     virtual void OnBuilt() {}
 
+protected:
+    // Where a destroyed node goes once FlushDestroyed has taken it from its parent: deleted by default; a
+    // class that keeps spare nodes takes `self` (this very node) back instead.
+    virtual void Release(std::unique_ptr<Node> self);
+
 private:
     void DestroyNow();
+    // Whether the node waits in the queue of nodes to free.
+    bool Queued() const;
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
     void MarkDestroyed();
 
+    // Renew() sets each of these back to the value here: a new field goes there too.
     std::string name_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;

@@ -43,8 +43,11 @@ public:
     float AlphaHitThreshold() const { return alphaHit_; }
     bool HitTest(Vec2 canvasPoint) const override;
     void Draw(RenderTarget& target, const Affine& world, const Color& tint) const override;
+    // A renewed picture shows no texture, in full, unmirrored, unsliced.
+    void Renew(std::string name) override;
 
 private:
+    // Renew() sets each of these back to the value here.
     std::string key_;
     float fillAmount_ = 1;
     FillMethod fillMethod_ = FillMethod::Horizontal;
