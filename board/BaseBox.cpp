@@ -74,8 +74,8 @@ void BaseBox::Release(std::unique_ptr<engine::Node> self) {
     t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
 }
 
-void BaseBox::Renew(std::string name) {
-    engine::Node::Renew(std::move(name));
+void BaseBox::Renew(std::string_view name) {
+    engine::Node::Renew(name);
     // The coat, badges and anything else added are made again when the renewed piece needs them.
     while (ChildCount() > 1) {
         engine::Node* extra = Child(Child(0) == m_texture ? 1 : 0);

@@ -20,7 +20,7 @@ class BaseBox final : public engine::Node {
     // piece is kept as a spare once freed), else a newly made one; the same in every value either way.
     static BaseBox* Make(engine::Node* layer);
     // A renewed piece is a new one in every field, with its picture as its only child.
-    void Renew(std::string name) override;
+    void Renew(std::string_view name) override;
 
     static const std::array<std::string, 6> boxSps;  // picture keys of the six colours, index type - 1
 

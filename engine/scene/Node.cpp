@@ -154,14 +154,14 @@ std::weak_ptr<const bool> Node::AliveToken() const {
     return alive_;
 }
 
-void Node::Renew(std::string name) {
+void Node::Renew(std::string_view name) {
     if (Queued()) t_doomed[doomedSlot_] = nullptr;
     // What the destructor would end: calls and tweens made for the node after its Destroy().
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
     if (alive_) *alive_ = false;
     alive_.reset();
-    name_ = std::move(name);
+    if (name_ != name) name_ = name;
     position_ = {0, 0};
     scale_ = {1, 1};
     pivot_ = {0.5f, 0.5f};

@@ -84,7 +84,7 @@ public:
     // has none): every value of the node as a new one has it, not destroyed, its calls and tweens ended, a
     // new alive token (old ones read as freed). Children stay as they are: their owner renews or drops
     // them. A class with values of its own renews them too.
-    virtual void Renew(std::string name);
+    virtual void Renew(std::string_view name);
 
     // ---- activity ----
     bool ActiveSelf() const { return active_; }

@@ -10,8 +10,8 @@ namespace engine {
 
 Picture::Picture(std::string name, std::string key) : Node(std::move(name)), key_(std::move(key)) {}
 
-void Picture::Renew(std::string name) {
-    Node::Renew(std::move(name));
+void Picture::Renew(std::string_view name) {
+    Node::Renew(name);
     key_.clear();
     fillAmount_ = 1;
     fillMethod_ = FillMethod::Horizontal;

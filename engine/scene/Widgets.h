@@ -44,7 +44,7 @@ public:
     bool HitTest(Vec2 canvasPoint) const override;
     void Draw(RenderTarget& target, const Affine& world, const Color& tint) const override;
     // A renewed picture shows no texture, in full, unmirrored, unsliced.
-    void Renew(std::string name) override;
+    void Renew(std::string_view name) override;
 
 private:
     // Renew() sets each of these back to the value here.

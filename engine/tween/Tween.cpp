@@ -259,6 +259,7 @@ struct Busy {
 };
 
 Rec* Find(TweenId id) {
+    if (id == 0) return nullptr;  // an empty handle (ids are never 0)
     Registry& r = Reg();
     const uint64_t home = id & 0xFFFFFFFFu;
     if (home >= r.recs.size()) return nullptr;
