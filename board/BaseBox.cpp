@@ -1,5 +1,6 @@
 #include "board/BaseBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,10 +46,24 @@ const char* SpecialIdle(SpecialType t) {
             return "";
     }
 }
-// Spare pieces of this thread: destroyed pieces, renewed, waiting for the next Make. A board holds some
-// eighty pieces, and a level's end gives them all back at once.
+// Spare pieces of this thread: destroyed pieces, renewed, waiting for the next Make. There are never more
+// than the most pieces alive at once (a level's end gives a whole board back).
 thread_local std::vector<std::unique_ptr<BaseBox>> t_spares;
-constexpr size_t kMaxSpares = 160;
+// Freed pieces still among their layer's children, for the next Make to sweep out. A piece freed with its
+// board after the thread's list is gone (at exit) has nothing to leave.
+thread_local bool t_waitingGone = false;
+struct WaitingList {
+    std::vector<BaseBox*> pieces;
+    ~WaitingList() { t_waitingGone = true; }
+};
+thread_local WaitingList t_waiting;
+
+void StopWaiting(BaseBox* box) {
+    if (t_waitingGone) return;
+    auto& list = t_waiting.pieces;
+    auto it = std::find(list.begin(), list.end(), box);
+    if (it != list.end()) list.erase(it);
+}
 }  // namespace
 
 // Every piece of every refill shares the same six keys.
@@ -60,16 +75,35 @@ BaseBox::BaseBox() : engine::Node("BaseBox") {
     Fresh();
 }
 
+BaseBox::~BaseBox() {
+    if (IsWaiting()) StopWaiting(this);
+}
+
 BaseBox* BaseBox::Make(engine::Node* layer) {
+    auto& waiting = t_waiting.pieces;
+    while (!waiting.empty()) {
+        // One sweep of a layer takes out every piece waiting in it; each leaves the list as it goes.
+        engine::Node* parent = waiting.back()->Parent();
+        if (parent)
+            parent->ReleaseWaitingChildren();
+        else
+            waiting.pop_back();  // taken out by someone else, who owns it now
+    }
     if (t_spares.empty()) return layer->Add<BaseBox>();
     std::unique_ptr<BaseBox> box = std::move(t_spares.back());
     t_spares.pop_back();
     return static_cast<BaseBox*>(layer->AddChild(std::move(box)));
 }
 
+bool BaseBox::WaitsInParent() {
+    t_waiting.pieces.push_back(this);
+    return true;
+}
+
 void BaseBox::Release(std::unique_ptr<engine::Node> self) {
+    if (IsWaiting()) StopWaiting(this);
     // A piece whose picture was taken from it cannot be renewed; it goes as any node does.
-    if (!self || t_spares.size() >= kMaxSpares || m_texture->Parent() != this) return;
+    if (!self || m_texture->Parent() != this) return;
     Renew("BaseBox");
     t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
 }

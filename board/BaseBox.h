@@ -16,6 +16,7 @@
 class BaseBox final : public engine::Node {
   public:
     BaseBox();
+    ~BaseBox() override;
     // A new piece as the last child of `layer`: a spare piece of this thread when there is one (a destroyed
     // piece is kept as a spare once freed), else a newly made one; the same in every value either way.
     static BaseBox* Make(engine::Node* layer);
@@ -115,6 +116,8 @@ class BaseBox final : public engine::Node {
   protected:
     // A freed piece becomes a spare instead of being deleted.
     void Release(std::unique_ptr<engine::Node> self) override;
+    // A freed piece waits in its layer until the next Make sweeps every waiting piece out at once.
+    bool WaitsInParent() override;
 
   private:
     // Sets every field to what a new piece has, and its one child, the picture, to its first size: the

@@ -157,9 +157,7 @@ std::weak_ptr<const bool> Node::AliveToken() const {
 void Node::Renew(std::string_view name) {
     if (Queued()) t_doomed[doomedSlot_] = nullptr;
     // What the destructor would end: calls and tweens made for the node after its Destroy().
-    Scheduler::Current().CancelOwner(this);
-    KillTweensOfOwner(this);
-    if (alive_) *alive_ = false;
+    if (!ended_) EndCalls();
     alive_.reset();
     if (name_ != name) name_ = name;
     position_ = {0, 0};
@@ -177,6 +175,8 @@ void Node::Renew(std::string_view name) {
     drawScale_ = 1;
     doomedSlot_ = -1;
     freeing_ = false;
+    waiting_ = false;
+    ended_ = false;
     onPointerDown = onPointerUp = onBeginDrag = onDrag = onEndDrag = onClick = nullptr;
 }
 
@@ -235,7 +235,43 @@ void Node::FlushDestroyed() {
 void Node::DestroyNow() {
     // A root is freed by whoever owns it (the scene manager); a child is freed by its parent, or taken back
     // by its class's spares.
-    if (parent_) Release(Detach());
+    if (!parent_) return;
+    if (!WaitsInParent()) {
+        Release(Detach());
+        return;
+    }
+    // Freed in all but memory: what the destructors of the node and its subtree would end ends now.
+    waiting_ = true;
+    EndSubtreeCalls();
+}
+
+void Node::EndCalls() {
+    if (alive_) *alive_ = false;
+    alive_.reset();
+    Scheduler::Current().CancelOwner(this);
+    KillTweensOfOwner(this);
+}
+
+void Node::EndSubtreeCalls() {
+    EndCalls();
+    ended_ = true;
+    for (auto& c : children_) c->EndSubtreeCalls();
+}
+
+void Node::ReleaseWaitingChildren() {
+    size_t kept = 0;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (!children_[i]->waiting_) {
+            if (kept != i) children_[kept] = std::move(children_[i]);
+            ++kept;
+            continue;
+        }
+        std::unique_ptr<Node> child = std::move(children_[i]);
+        child->parent_ = nullptr;
+        Node* raw = child.get();
+        raw->Release(std::move(child));
+    }
+    children_.resize(kept);
 }
 
 bool Node::ActiveInHierarchy() const {

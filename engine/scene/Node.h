@@ -76,6 +76,11 @@ public:
     bool IsDestroyed() const { return destroyed_; }
     // Frees every node whose Destroy() was called; the scene layer calls it between callbacks.
     static void FlushDestroyed();
+    // Takes every child the flush left waiting (see WaitsInParent) out of the children in one pass, keeping
+    // the order of the others, and hands each to its Release.
+    void ReleaseWaitingChildren();
+    // Whether the flush left this freed node waiting among its parent's children.
+    bool IsWaiting() const { return waiting_; }
     // Destroys all children.
     void DestroyChildren();
     // A token that reads false once this node is destroyed, for callbacks that may outlive it.
@@ -190,11 +195,20 @@ protected:
     // Where a destroyed node goes once FlushDestroyed has taken it from its parent: deleted by default; a
     // class that keeps spare nodes takes `self` (this very node) back instead.
     virtual void Release(std::unique_ptr<Node> self);
+    // Whether the flush leaves this destroyed node among its parent's children for now instead of taking it
+    // out (a long list of siblings is cheaper to sweep once for many than to search for each): its calls,
+    // tweens and token end there all the same, it is neither drawn, found nor picked, and it goes to Release
+    // when ReleaseWaitingChildren sweeps its parent or its parent is freed.
+    virtual bool WaitsInParent() { return false; }
 
 private:
     void DestroyNow();
     // Whether the node waits in the queue of nodes to free.
     bool Queued() const;
+    // Ends the node's token, calls and tweens, as its destructor does.
+    void EndCalls();
+    // EndCalls for the node and every descendant, each marked as ended.
+    void EndSubtreeCalls();
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
     void MarkDestroyed();
 
@@ -215,6 +229,8 @@ private:
     // Slot in the queue of nodes to free (-1 when not queued), so a node freed early leaves no dangling entry.
     long doomedSlot_ = -1;
     bool freeing_ = false;  // its destructor is running
+    bool waiting_ = false;  // freed by the flush, still among its parent's children
+    bool ended_ = false;    // its calls and tweens were ended by the flush: a renewal need not look for them
     // Made on the first AliveToken() call: most nodes are never asked for one.
     mutable std::shared_ptr<bool> alive_;
 };

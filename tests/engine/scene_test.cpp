@@ -275,6 +275,56 @@ TEST_F(SceneTest, FreedNodesGoWhereTheirClassReleasesThem) {
     EXPECT_EQ(top.ChildCount(), 0u);
 }
 
+// A node class whose freed nodes wait among their siblings until a sweep.
+struct Waits : Kept {
+    using Kept::Kept;
+    bool WaitsInParent() override { return true; }
+};
+
+TEST_F(SceneTest, NodesLeftWaitingByTheFlushAreFreedInAllButMemoryUntilASweep) {
+    std::vector<std::unique_ptr<Node>> spares;
+    Node top("top");
+    Node* first = top.Add<Node>("first");
+    Node* early = top.Add<Waits>(spares);
+    Node* mid = top.Add<Node>("mid");
+    Node* late = top.Add<Waits>(spares);
+    late->Add<Node>("kid");
+    Node* last = top.Add<Node>("last");
+    NodeRef earlyRef(early), kidRef(late->Child(0));
+    early->Destroy();
+    late->Destroy();
+    // A call made for a destroyed node in the same callback ends at the flush, as it would with its deletion.
+    bool ran = false;
+    sched_.After(
+        0.1, [&] { ran = true; }, late->Child(0));
+    Node::FlushDestroyed();
+    sched_.RunFor(1);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(spares.empty());
+    EXPECT_TRUE(early->IsWaiting());
+    EXPECT_TRUE(late->IsWaiting());
+    EXPECT_EQ(top.ChildCount(), 5u);
+    EXPECT_EQ(earlyRef.Get(), nullptr);
+    EXPECT_EQ(kidRef.Get(), nullptr);
+
+    top.ReleaseWaitingChildren();
+    ASSERT_EQ(spares.size(), 2u);
+    EXPECT_EQ(spares[0].get(), early);
+    EXPECT_EQ(spares[1].get(), late);
+    ASSERT_EQ(top.ChildCount(), 3u);
+    EXPECT_EQ(top.Child(0), first);
+    EXPECT_EQ(top.Child(1), mid);
+    EXPECT_EQ(top.Child(2), last);
+    for (const auto& n : spares) EXPECT_EQ(n->Parent(), nullptr);
+
+    // One still waiting when its parent is freed goes to Release with the parent's other children.
+    Node* layer = top.Add<Node>("layer");
+    layer->Add<Waits>(spares)->Destroy();
+    Node::FlushDestroyed();
+    layer->Detach().reset();
+    EXPECT_EQ(spares.size(), 3u);
+}
+
 TEST_F(SceneTest, ARenewedNodeIsANewNodeInEveryValue) {
     auto* used = root_.Add<Picture>("used", "ui/button");
     used->SetPosition(3, 4);
