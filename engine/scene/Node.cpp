@@ -15,6 +15,11 @@ thread_local std::vector<Node*> t_doomed;
 // Spare stacks for Destroy's walk, kept for reuse (a destroy that OnDestroy starts takes another one).
 thread_local std::vector<std::vector<Node*>> t_spareStacks;
 
+// Moves on whenever a call or tween is tied to any owner on this thread (or the current scheduler changes).
+uint64_t EndMark() {
+    return Scheduler::OwnedCallsMade() + TweenKeysAdded();
+}
+
 bool IsInSubtree(const Node* n, const Node* root) {
     for (; n; n = n->Parent())
         if (n == root) return true;
@@ -27,9 +32,7 @@ Node::Node(std::string name) : name_(std::move(name)) {}
 Node::~Node() {
     if (Queued()) t_doomed[doomedSlot_] = nullptr;
     freeing_ = true;
-    if (alive_) *alive_ = false;
-    Scheduler::Current().CancelOwner(this);
-    KillTweensOfOwner(this);
+    EndCalls();
     // Children go first, last sibling first, so nothing sees a half-destroyed parent.
     while (!children_.empty()) {
         std::unique_ptr<Node> child = std::move(children_.back());
@@ -157,8 +160,7 @@ std::weak_ptr<const bool> Node::AliveToken() const {
 void Node::Renew(std::string_view name) {
     if (Queued()) t_doomed[doomedSlot_] = nullptr;
     // What the destructor would end: calls and tweens made for the node after its Destroy().
-    if (!ended_) EndCalls();
-    alive_.reset();
+    EndCalls();
     if (name_ != name) name_ = name;
     position_ = {0, 0};
     scale_ = {1, 1};
@@ -176,7 +178,7 @@ void Node::Renew(std::string_view name) {
     doomedSlot_ = -1;
     freeing_ = false;
     waiting_ = false;
-    ended_ = false;
+    endedAt_ = 0;
     onPointerDown = onPointerUp = onBeginDrag = onDrag = onEndDrag = onClick = nullptr;
 }
 
@@ -190,6 +192,7 @@ void Node::MarkDestroyed() {
     if (alive_) *alive_ = false;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
+    endedAt_ = EndMark();
 }
 
 void Node::Destroy() {
@@ -248,13 +251,14 @@ void Node::DestroyNow() {
 void Node::EndCalls() {
     if (alive_) *alive_ = false;
     alive_.reset();
+    // Nothing was tied to any owner since this node's destroy ended its calls and tweens: none to end.
+    if (destroyed_ && endedAt_ == EndMark()) return;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
 }
 
 void Node::EndSubtreeCalls() {
     EndCalls();
-    ended_ = true;
     for (auto& c : children_) c->EndSubtreeCalls();
 }
 

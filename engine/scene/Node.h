@@ -207,7 +207,7 @@ private:
     bool Queued() const;
     // Ends the node's token, calls and tweens, as its destructor does.
     void EndCalls();
-    // EndCalls for the node and every descendant, each marked as ended.
+    // EndCalls for the node and every descendant.
     void EndSubtreeCalls();
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
     void MarkDestroyed();
@@ -230,7 +230,8 @@ private:
     long doomedSlot_ = -1;
     bool freeing_ = false;  // its destructor is running
     bool waiting_ = false;  // freed by the flush, still among its parent's children
-    bool ended_ = false;    // its calls and tweens were ended by the flush: a renewal need not look for them
+    // The count of calls and tweens tied to owners on this thread when its destroy ended its own.
+    uint64_t endedAt_ = 0;
     // Made on the first AliveToken() call: most nodes are never asked for one.
     mutable std::shared_ptr<bool> alive_;
 };

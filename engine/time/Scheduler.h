@@ -31,6 +31,9 @@ public:
     static Scheduler& Current();
     // Makes `s` this thread's current scheduler (nullptr restores the thread's own default one).
     static void SetCurrent(Scheduler* s);
+    // Counts, on this thread, every call made with an owner and every change of the current scheduler: while
+    // it stays the same, no owner has gained a call.
+    static uint64_t OwnedCallsMade();
 
     Micros Now() const { return clock_.Now(); }
     double NowSeconds() const { return clock_.NowSeconds(); }

@@ -187,6 +187,7 @@ struct Registry {
 
 thread_local bool t_registryGone = false;
 thread_local bool t_callbacksOnly = false;
+thread_local uint64_t t_keysAdded = 0;
 
 Registry::~Registry() { t_registryGone = true; }
 
@@ -269,6 +270,7 @@ Rec* Find(TweenId id) {
 
 void AddKey(Rec* rec, const void* key) {
     if (!key || std::find(rec->keys.begin(), rec->keys.end(), key) != rec->keys.end()) return;
+    ++t_keysAdded;
     rec->keys.push_back(key);
     Registry& r = Reg();
     uint32_t list;
@@ -1303,6 +1305,10 @@ int KillKey(const void* key, bool complete, bool dying) {
 }  // namespace
 
 void KillTweensOfOwner(const void* owner) { KillKey(owner, false, true); }
+
+uint64_t TweenKeysAdded() {
+    return t_keysAdded;
+}
 
 int DOKill(const void* targetOrOwner, bool complete) { return KillKey(targetOrOwner, complete, false); }
 
