@@ -352,8 +352,7 @@ void BaseBox::SetFestivalImage(bool flag) {
     if (festivalObj) festivalObj->SetActive(flag);
 }
 
-float BaseBox::Move() {
-    if (arrayOfPoint.empty()) return 0;
+float BaseBox::PlayFall() {
     // A new path starts from the cell the last one was heading for, even when its bounce is still playing.
     const bool wasFalling = m_falling;
     StopMove();

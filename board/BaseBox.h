@@ -102,8 +102,9 @@ class BaseBox final : public engine::Node {
     void SetFestivalImage(bool flag);
 
     // ---- fall ----
-    // Plays the pending fall and returns the seconds until the piece has arrived (0 with no steps).
-    float Move();
+    // Plays the pending fall and returns the seconds until the piece has arrived (0 with no steps: gravity
+    // asks every piece, and most have none).
+    float Move() { return arrayOfPoint.empty() ? 0 : PlayFall(); }
     // Stops the running fall.
     void StopMove();
 
@@ -124,6 +125,8 @@ class BaseBox final : public engine::Node {
     // constructor and a renewed spare both end here.
     void Fresh();
     void ShowPicture(const std::string& key, bool nativeSize);
+    // Move() with at least one step.
+    float PlayFall();
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
     const engine::Scheduler* m_fallClock = nullptr;  // the scheduler the fall runs on
     engine::Vec2 m_landPos;             // where the running fall ends

@@ -48,9 +48,8 @@ Node::~Node() {
     }
 }
 
-bool Node::Queued() const {
-    return doomedSlot_ >= 0 && static_cast<size_t>(doomedSlot_) < t_doomed.size() &&
-           t_doomed[doomedSlot_] == this;
+bool Node::InQueue() const {
+    return static_cast<size_t>(doomedSlot_) < t_doomed.size() && t_doomed[doomedSlot_] == this;
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {

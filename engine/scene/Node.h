@@ -203,8 +203,9 @@ protected:
 
 private:
     void DestroyNow();
-    // Whether the node waits in the queue of nodes to free.
-    bool Queued() const;
+    // Whether the node waits in the queue of nodes to free (most never were: no look at the queue then).
+    bool Queued() const { return doomedSlot_ >= 0 && InQueue(); }
+    bool InQueue() const;
     // Ends the node's token, calls and tweens, as its destructor does.
     void EndCalls();
     // EndCalls for the node and every descendant.
