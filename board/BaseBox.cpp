@@ -54,6 +54,7 @@ thread_local std::vector<std::unique_ptr<BaseBox>> t_spares;
 thread_local bool t_waitingGone = false;
 struct WaitingList {
     std::vector<BaseBox*> pieces;
+    std::vector<BaseBox*> sweeping;  // the list a Make is sweeping, kept for its buffer
     ~WaitingList() { t_waitingGone = true; }
 };
 thread_local WaitingList t_waiting;
@@ -80,14 +81,14 @@ BaseBox::~BaseBox() {
 }
 
 BaseBox* BaseBox::Make(engine::Node* layer) {
-    auto& waiting = t_waiting.pieces;
-    while (!waiting.empty()) {
-        // One sweep of a layer takes out every piece waiting in it; each leaves the list as it goes.
-        engine::Node* parent = waiting.back()->Parent();
-        if (parent)
-            parent->ReleaseWaitingChildren();
-        else
-            waiting.pop_back();  // taken out by someone else, who owns it now
+    if (!t_waiting.pieces.empty()) {
+        // One sweep of a layer takes out every piece waiting in it: a piece an earlier sweep took (now a
+        // spare) waits no more. (A waiting piece is never deleted by a sweep: it has its picture.)
+        std::vector<BaseBox*>& sweeping = t_waiting.sweeping;
+        sweeping.swap(t_waiting.pieces);
+        for (BaseBox* box : sweeping)
+            if (box->IsWaiting() && box->Parent()) box->Parent()->ReleaseWaitingChildren();
+        sweeping.clear();
     }
     if (t_spares.empty()) return layer->Add<BaseBox>();
     std::unique_ptr<BaseBox> box = std::move(t_spares.back());
@@ -96,6 +97,8 @@ BaseBox* BaseBox::Make(engine::Node* layer) {
 }
 
 bool BaseBox::WaitsInParent() {
+    // A piece whose picture was taken from it cannot be renewed: it is freed at once, as any node is.
+    if (m_texture->Parent() != this) return false;
     t_waiting.pieces.push_back(this);
     return true;
 }

@@ -1105,7 +1105,9 @@ Tween Tween::OnComplete(std::function<void()> fn) const {
     return *this;
 }
 
-void Tween::Kill(bool complete) const { engine::Kill(Find(id_), complete); }
+void Tween::Kill(bool complete) const {
+    if (id_ != 0) engine::Kill(Find(id_), complete);  // an empty handle has nothing to kill
+}
 
 bool Tween::IsActive() const { return Find(id_) != nullptr; }
 
