@@ -1278,13 +1278,12 @@ Tween DOTo(std::function<float()> getter, std::function<void(float)> setter, flo
 
 namespace {
 // Kills what `key` owns or targets; sequences that only pass through a dying target keep playing without it.
-int KillKey(const void* key, bool complete, bool dying) {
-    if (!key || t_registryGone) return 0;
+// KillKey for a key that has tweens listed: kept apart, so the far more common look-up that finds none stays
+// small.
+[[gnu::noinline]] int KillListed(const void* key, uint32_t list, bool complete, bool dying) {
     Registry& r = Reg();
-    const uint32_t* list = r.byKey.Find(key);
-    if (!list) return 0;
     std::vector<std::pair<uint64_t, TweenId>> made;
-    for (const Rec* rec : r.keyLists[*list]) made.push_back({rec->serial, rec->id});
+    for (const Rec* rec : r.keyLists[list]) made.push_back({rec->serial, rec->id});
     std::sort(made.begin(), made.end());  // oldest first, as they were made
     Busy busy;
     int killed = 0;
@@ -1303,6 +1302,12 @@ int KillKey(const void* key, bool complete, bool dying) {
         }
     }
     return killed;
+}
+
+int KillKey(const void* key, bool complete, bool dying) {
+    if (!key || t_registryGone) return 0;
+    const uint32_t* list = Reg().byKey.Find(key);
+    return list ? KillListed(key, *list, complete, dying) : 0;
 }
 }  // namespace
 
