@@ -179,8 +179,12 @@ void Scheduler::CancelOwner(Owner owner) {
         Forget(*head);  // the common case: one pending call
         return;
     }
+    CancelListed(*head);
+}
+
+void Scheduler::CancelListed(uint32_t head) {
     std::vector<TimerId> ids;
-    for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned) ids.push_back(IdOf(i));
+    for (uint32_t i = head; i != kNone; i = timers_[i].nextOwned) ids.push_back(IdOf(i));
     for (TimerId id : ids) Cancel(id);
 }
 

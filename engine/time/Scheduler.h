@@ -142,6 +142,9 @@ private:
     // The id of the call now in `slot`.
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
     void Forget(uint32_t slot);
+    // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
+    // common owner with none or one stays a small function.
+    [[gnu::noinline]] void CancelListed(uint32_t head);
     void RunOne(const Entry& e);
     // Moves the clock to `t` once every call due by then has run: every mark up to that instant is passed.
     void AdvanceTo(Micros t);
