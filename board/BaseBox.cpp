@@ -83,7 +83,7 @@ BaseBox::~BaseBox() {
 BaseBox* BaseBox::Make(engine::Node* layer) {
     if (!t_waiting.pieces.empty()) {
         // One sweep of a layer takes out every piece waiting in it: a piece an earlier sweep took (now a
-        // spare) waits no more. (A waiting piece is never deleted by a sweep: it has its picture.)
+        // spare, never deleted) waits no more.
         std::vector<BaseBox*>& sweeping = t_waiting.sweeping;
         sweeping.swap(t_waiting.pieces);
         for (BaseBox* box : sweeping)
@@ -97,28 +97,34 @@ BaseBox* BaseBox::Make(engine::Node* layer) {
 }
 
 bool BaseBox::WaitsInParent() {
-    // A piece whose picture was taken from it cannot be renewed: it is freed at once, as any node is.
-    if (m_texture->Parent() != this) return false;
     t_waiting.pieces.push_back(this);
     return true;
 }
 
 void BaseBox::Release(std::unique_ptr<engine::Node> self) {
     if (IsWaiting()) StopWaiting(this);
-    // A piece whose picture was taken from it cannot be renewed; it goes as any node does.
-    if (!self || m_texture->Parent() != this) return;
+    if (!self) return;
     Renew("BaseBox");
     t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
 }
 
 void BaseBox::Renew(std::string_view name) {
     engine::Node::Renew(name);
-    // The coat, badges and anything else added are made again when the renewed piece needs them.
-    while (ChildCount() > 1) {
-        engine::Node* extra = Child(Child(0) == m_texture ? 1 : 0);
-        std::unique_ptr<engine::Node> drop = extra->Detach();
+    // The coat, badges and anything else added are made again when the renewed piece needs them; a picture
+    // someone took away is made anew.
+    bool hasPicture = false;
+    for (size_t i = ChildCount(); i-- > 0;) {
+        engine::Node* child = Child(i);
+        if (child == m_texture) {
+            hasPicture = true;
+            continue;
+        }
+        std::unique_ptr<engine::Node> drop = child->Detach();
     }
-    if (m_texture->Parent() == this) m_texture->Renew("texture");
+    if (hasPicture)
+        m_texture->Renew("texture");
+    else
+        m_texture = Add<engine::Picture>("texture");
     Fresh();
 }
 

@@ -303,3 +303,18 @@ TEST_F(Pieces, ARecycledPieceIsANewPieceInEveryField) {
     EXPECT_EQ(again->Position(), gc->GetPoint(5, 6).xy());
     EXPECT_FALSE(again->IsMoving());
 }
+
+TEST_F(Pieces, ARecycledPieceWhosePictureWasTakenGetsANewOne) {
+    BaseBox* used = gc->CreateBox(1, 1);
+    used->InitType(1, 1, 2, 0);
+    std::unique_ptr<engine::Node> taken = used->m_texture->Detach();
+    used->Destroy();
+    engine::Node::FlushDestroyed();
+    BaseBox* again = gc->CreateBox(1, 1);
+    ASSERT_EQ(again, used);
+    EXPECT_NE(again->m_texture, taken.get());
+    BaseBox made;
+    made.m_row = made.m_col = 1;
+    made.SetPosition(gc->GetPoint(1, 1).xy());
+    EXPECT_EQ(PieceValues(*again), PieceValues(made));
+}
