@@ -1,5 +1,6 @@
 #include "board/BaseBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,16 +46,115 @@ const char* SpecialIdle(SpecialType t) {
             return "";
     }
 }
+// Spare pieces of this thread: destroyed pieces, renewed, waiting for the next Make. There are never more
+// than the most pieces alive at once (a level's end gives a whole board back).
+thread_local std::vector<std::unique_ptr<BaseBox>> t_spares;
+// Freed pieces still among their layer's children, for the next Make to sweep out. A piece freed with its
+// board after the thread's list is gone (at exit) has nothing to leave.
+thread_local bool t_waitingGone = false;
+struct WaitingList {
+    std::vector<BaseBox*> pieces;
+    std::vector<BaseBox*> sweeping;  // the list a Make is sweeping, kept for its buffer
+    ~WaitingList() { t_waitingGone = true; }
+};
+thread_local WaitingList t_waiting;
+
+void StopWaiting(BaseBox* box) {
+    if (t_waitingGone) return;
+    auto& list = t_waiting.pieces;
+    auto it = std::find(list.begin(), list.end(), box);
+    if (it != list.end()) list.erase(it);
+}
 }  // namespace
 
+// Every piece of every refill shares the same six keys.
+const std::array<std::string, 6> BaseBox::boxSps = {ColourKey(1), ColourKey(2), ColourKey(3),
+                                                    ColourKey(4), ColourKey(5), ColourKey(6)};
+
 BaseBox::BaseBox() : engine::Node("BaseBox") {
-    // Made once: every piece of every refill starts from the same six keys.
-    static const std::array<std::string, 6> kColourKeys = {ColourKey(1), ColourKey(2), ColourKey(3),
-                                                           ColourKey(4), ColourKey(5), ColourKey(6)};
-    boxSps = kColourKeys;
-    SetSize(kCell, kCell);
     m_texture = Add<engine::Picture>("texture");
+    Fresh();
+}
+
+BaseBox::~BaseBox() {
+    if (IsWaiting()) StopWaiting(this);
+}
+
+BaseBox* BaseBox::Make(engine::Node* layer) {
+    if (!t_waiting.pieces.empty()) {
+        // One sweep of a layer takes out every piece waiting in it: a piece an earlier sweep took (now a
+        // spare, never deleted) waits no more.
+        std::vector<BaseBox*>& sweeping = t_waiting.sweeping;
+        sweeping.swap(t_waiting.pieces);
+        for (BaseBox* box : sweeping)
+            if (box->IsWaiting() && box->Parent()) box->Parent()->ReleaseWaitingChildren();
+        sweeping.clear();
+    }
+    if (t_spares.empty()) return layer->Add<BaseBox>();
+    std::unique_ptr<BaseBox> box = std::move(t_spares.back());
+    t_spares.pop_back();
+    return static_cast<BaseBox*>(layer->AddChild(std::move(box)));
+}
+
+bool BaseBox::WaitsInParent() {
+    t_waiting.pieces.push_back(this);
+    return true;
+}
+
+void BaseBox::Release(std::unique_ptr<engine::Node> self) {
+    if (IsWaiting()) StopWaiting(this);
+    if (!self) return;
+    Renew("BaseBox");
+    t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
+}
+
+void BaseBox::Renew(std::string_view name) {
+    engine::Node::Renew(name);
+    // The coat, badges and anything else added are made again when the renewed piece needs them; a picture
+    // someone took away is made anew.
+    bool hasPicture = false;
+    for (size_t i = ChildCount(); i-- > 0;) {
+        engine::Node* child = Child(i);
+        if (child == m_texture) {
+            hasPicture = true;
+            continue;
+        }
+        std::unique_ptr<engine::Node> drop = child->Detach();
+    }
+    if (hasPicture)
+        m_texture->Renew("texture");
+    else
+        m_texture = Add<engine::Picture>("texture");
+    Fresh();
+}
+
+void BaseBox::Fresh() {
+    SetSize(kCell, kCell);
     m_texture->SetSize(68, 68);
+    m_rubber = nullptr;
+    m_type = 0;
+    m_row = 0;
+    m_col = 0;
+    m_kind = 0;
+    m_level = 0;
+    rubberLv = 0;
+    iceLv = 0;
+    m_isBubble = false;
+    m_bContract = false;
+    m_specialType = SpecialType::No_Clear;
+    m_moving = false;
+    m_aim = false;
+    arrayOfPoint.clear();
+    m_moveTween = {};
+    m_canRecover = false;
+    festivalObj = nullptr;
+    isFestival = false;
+    numTxt = nullptr;
+    m_animation.clear();
+    m_arrival = {};
+    m_fallClock = nullptr;
+    m_landPos = {};
+    m_falling = false;
 }
 
 engine::Picture* BaseBox::Rubber() {
@@ -261,8 +361,7 @@ void BaseBox::SetFestivalImage(bool flag) {
     if (festivalObj) festivalObj->SetActive(flag);
 }
 
-float BaseBox::Move() {
-    if (arrayOfPoint.empty()) return 0;
+float BaseBox::PlayFall() {
     // A new path starts from the cell the last one was heading for, even when its bounce is still playing.
     const bool wasFalling = m_falling;
     StopMove();

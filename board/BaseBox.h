@@ -13,12 +13,19 @@
 #include "engine/time/Scheduler.h"
 #include "engine/tween/Tween.h"
 
-class BaseBox : public engine::Node {
+class BaseBox final : public engine::Node {
   public:
     BaseBox();
+    ~BaseBox() override;
+    // A new piece as the last child of `layer`: a spare piece of this thread when there is one (a destroyed
+    // piece is kept as a spare once freed), else a newly made one; the same in every value either way.
+    static BaseBox* Make(engine::Node* layer);
+    // A renewed piece is a new one in every field, with its picture as its only child.
+    void Renew(std::string_view name) override;
 
-    // ---- fields ----
-    std::array<std::string, 6> boxSps;     // picture keys of the six colours, index type - 1
+    static const std::array<std::string, 6> boxSps;  // picture keys of the six colours, index type - 1
+
+    // ---- fields (Fresh() sets each one after the picture to its value here) ----
     engine::Picture* m_texture = nullptr;  // the piece's picture
     engine::Picture* m_rubber = nullptr;   // the coat (ice, rubber or bubble); made with the first one
     int m_type = 0;            // 1..6 colour, 7 balloon, 8 no colour, -1 special; bomb colour; stone variant
@@ -95,8 +102,9 @@ class BaseBox : public engine::Node {
     void SetFestivalImage(bool flag);
 
     // ---- fall ----
-    // Plays the pending fall and returns the seconds until the piece has arrived (0 with no steps).
-    float Move();
+    // Plays the pending fall and returns the seconds until the piece has arrived (0 with no steps: gravity
+    // asks every piece, and most have none).
+    float Move() { return arrayOfPoint.empty() ? 0 : PlayFall(); }
     // Stops the running fall.
     void StopMove();
 
@@ -106,8 +114,19 @@ class BaseBox : public engine::Node {
     // A destroyed piece whose type came from the bag returns it there.
     void OnDestroy() override;
 
+  protected:
+    // A freed piece becomes a spare instead of being deleted.
+    void Release(std::unique_ptr<engine::Node> self) override;
+    // A freed piece waits in its layer until the next Make sweeps every waiting piece out at once.
+    bool WaitsInParent() override;
+
   private:
+    // Sets every field to what a new piece has, and its one child, the picture, to its first size: the
+    // constructor and a renewed spare both end here.
+    void Fresh();
     void ShowPicture(const std::string& key, bool nativeSize);
+    // Move() with at least one step.
+    float PlayFall();
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
     const engine::Scheduler* m_fallClock = nullptr;  // the scheduler the fall runs on
     engine::Vec2 m_landPos;             // where the running fall ends

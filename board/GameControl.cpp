@@ -283,7 +283,7 @@ BaseBox* GameControl::CreateBox(int r, int c) {
         old->m_canRecover = false;
         old->Destroy();
     }
-    BaseBox* box = m_boxLayer->Add<BaseBox>();
+    BaseBox* box = BaseBox::Make(m_boxLayer);
     box->m_row = r;
     box->m_col = c;
     box->SetPosition(GetPoint(r, c).xy());

@@ -15,6 +15,11 @@ thread_local std::vector<Node*> t_doomed;
 // Spare stacks for Destroy's walk, kept for reuse (a destroy that OnDestroy starts takes another one).
 thread_local std::vector<std::vector<Node*>> t_spareStacks;
 
+// Moves on whenever a call or tween is tied to any owner on this thread (or the current scheduler changes).
+uint64_t EndMark() {
+    return Scheduler::OwnedCallsMade() + TweenKeysAdded();
+}
+
 bool IsInSubtree(const Node* n, const Node* root) {
     for (; n; n = n->Parent())
         if (n == root) return true;
@@ -25,14 +30,26 @@ bool IsInSubtree(const Node* n, const Node* root) {
 Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
-    if (doomedSlot_ >= 0 && static_cast<size_t>(doomedSlot_) < t_doomed.size() && t_doomed[doomedSlot_] == this)
-        t_doomed[doomedSlot_] = nullptr;
+    if (Queued()) t_doomed[doomedSlot_] = nullptr;
     freeing_ = true;
-    if (alive_) *alive_ = false;
-    Scheduler::Current().CancelOwner(this);
-    KillTweensOfOwner(this);
+    EndCalls();
     // Children go first, last sibling first, so nothing sees a half-destroyed parent.
-    while (!children_.empty()) children_.pop_back();
+    while (!children_.empty()) {
+        std::unique_ptr<Node> child = std::move(children_.back());
+        children_.pop_back();
+        // A child goes where the flush takes a node: deleted, or back to its class's spare nodes.
+        if (child->Queued()) {
+            t_doomed[child->doomedSlot_] = nullptr;
+            child->doomedSlot_ = -1;
+        }
+        child->parent_ = nullptr;
+        Node* raw = child.get();
+        raw->Release(std::move(child));
+    }
+}
+
+bool Node::InQueue() const {
+    return static_cast<size_t>(doomedSlot_) < t_doomed.size() && t_doomed[doomedSlot_] == this;
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {
@@ -139,12 +156,42 @@ std::weak_ptr<const bool> Node::AliveToken() const {
     return alive_;
 }
 
+void Node::Renew(std::string_view name) {
+    if (Queued()) t_doomed[doomedSlot_] = nullptr;
+    // What the destructor would end: calls and tweens made for the node after its Destroy().
+    EndCalls();
+    if (name_ != name) name_ = name;
+    position_ = {0, 0};
+    scale_ = {1, 1};
+    pivot_ = {0.5f, 0.5f};
+    size_ = {100, 100};
+    anchorMin_ = anchorMax_ = {0.5f, 0.5f};
+    rotation_ = 0;
+    color_ = Color{};
+    groupAlpha_ = 1;
+    active_ = true;
+    raycastTarget_ = false;
+    clip_ = false;
+    destroyed_ = false;
+    drawScale_ = 1;
+    doomedSlot_ = -1;
+    freeing_ = false;
+    waiting_ = false;
+    endedAt_ = 0;
+    onPointerDown = onPointerUp = onBeginDrag = onDrag = onEndDrag = onClick = nullptr;
+}
+
+void Node::Release(std::unique_ptr<Node> self) {
+    self.reset();
+}
+
 void Node::MarkDestroyed() {
     destroyed_ = true;
     OnDestroy();
     if (alive_) *alive_ = false;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
+    endedAt_ = EndMark();
 }
 
 void Node::Destroy() {
@@ -188,8 +235,46 @@ void Node::FlushDestroyed() {
 }
 
 void Node::DestroyNow() {
-    // A root is freed by whoever owns it (the scene manager); a child is freed by its parent.
-    if (parent_) std::unique_ptr<Node> me = Detach();
+    // A root is freed by whoever owns it (the scene manager); a child is freed by its parent, or taken back
+    // by its class's spares.
+    if (!parent_) return;
+    if (!WaitsInParent()) {
+        Release(Detach());
+        return;
+    }
+    // Freed in all but memory: what the destructors of the node and its subtree would end ends now.
+    waiting_ = true;
+    EndSubtreeCalls();
+}
+
+void Node::EndCalls() {
+    if (alive_) *alive_ = false;
+    alive_.reset();
+    // Nothing was tied to any owner since this node's destroy ended its calls and tweens: none to end.
+    if (destroyed_ && endedAt_ == EndMark()) return;
+    Scheduler::Current().CancelOwner(this);
+    KillTweensOfOwner(this);
+}
+
+void Node::EndSubtreeCalls() {
+    EndCalls();
+    for (auto& c : children_) c->EndSubtreeCalls();
+}
+
+void Node::ReleaseWaitingChildren() {
+    size_t kept = 0;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (!children_[i]->waiting_) {
+            if (kept != i) children_[kept] = std::move(children_[i]);
+            ++kept;
+            continue;
+        }
+        std::unique_ptr<Node> child = std::move(children_[i]);
+        child->parent_ = nullptr;
+        Node* raw = child.get();
+        raw->Release(std::move(child));
+    }
+    children_.resize(kept);
 }
 
 bool Node::ActiveInHierarchy() const {

@@ -76,10 +76,20 @@ public:
     bool IsDestroyed() const { return destroyed_; }
     // Frees every node whose Destroy() was called; the scene layer calls it between callbacks.
     static void FlushDestroyed();
+    // Takes every child the flush left waiting (see WaitsInParent) out of the children in one pass, keeping
+    // the order of the others, and hands each to its Release.
+    void ReleaseWaitingChildren();
+    // Whether the flush left this freed node waiting among its parent's children.
+    bool IsWaiting() const { return waiting_; }
     // Destroys all children.
     void DestroyChildren();
     // A token that reads false once this node is destroyed, for callbacks that may outlive it.
     std::weak_ptr<const bool> AliveToken() const;
+    // Brings a freed node back as a new one of this name (for pools of nodes; the parent stays, a freed node
+    // has none): every value of the node as a new one has it, not destroyed, its calls and tweens ended, a
+    // new alive token (old ones read as freed). Children stay as they are: their owner renews or drops
+    // them. A class with values of its own renews them too.
+    virtual void Renew(std::string_view name);
 
     // ---- activity ----
     bool ActiveSelf() const { return active_; }
@@ -181,11 +191,29 @@ public:
     // Called once on a prefab's root after its layout's children exist (find children here).
     virtual void OnBuilt() {}
 
+protected:
+    // Where a destroyed node goes once FlushDestroyed has taken it from its parent: deleted by default; a
+    // class that keeps spare nodes takes `self` (this very node) back instead.
+    virtual void Release(std::unique_ptr<Node> self);
+    // Whether the flush leaves this destroyed node among its parent's children for now instead of taking it
+    // out (a long list of siblings is cheaper to sweep once for many than to search for each): its calls,
+    // tweens and token end there all the same, it is neither drawn, found nor picked, and it goes to Release
+    // when ReleaseWaitingChildren sweeps its parent or its parent is freed.
+    virtual bool WaitsInParent() { return false; }
+
 private:
     void DestroyNow();
+    // Whether the node waits in the queue of nodes to free (most never were: no look at the queue then).
+    bool Queued() const { return doomedSlot_ >= 0 && InQueue(); }
+    bool InQueue() const;
+    // Ends the node's token, calls and tweens, as its destructor does.
+    void EndCalls();
+    // EndCalls for the node and every descendant.
+    void EndSubtreeCalls();
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
     void MarkDestroyed();
 
+    // Renew() sets each of these back to the value here: a new field goes there too.
     std::string name_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
@@ -202,6 +230,9 @@ private:
     // Slot in the queue of nodes to free (-1 when not queued), so a node freed early leaves no dangling entry.
     long doomedSlot_ = -1;
     bool freeing_ = false;  // its destructor is running
+    bool waiting_ = false;  // freed by the flush, still among its parent's children
+    // The count of calls and tweens tied to owners on this thread when its destroy ended its own.
+    uint64_t endedAt_ = 0;
     // Made on the first AliveToken() call: most nodes are never asked for one.
     mutable std::shared_ptr<bool> alive_;
 };

@@ -2,6 +2,7 @@
 // The basic controls of the scene tree: pictures, text labels, buttons, toggles and scroll views.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -15,8 +16,9 @@ class Picture : public Node {
 public:
     explicit Picture(std::string name = "", std::string key = "");
     const std::string& Key() const { return key_; }
-    // Changes the texture; the size stays unless SetNativeSize is called.
-    void SetKey(std::string key) { key_ = std::move(key); }
+    // Changes the texture (copied into the key's buffer, which a renewed picture keeps); the size stays
+    // unless SetNativeSize is called.
+    void SetKey(std::string_view key) { key_.assign(key); }
     // Sizes the node to the texture's own size (from the resource's header; 100 x 100 when unknown).
     void SetNativeSize();
     // How much of the picture shows (0..1, clamped), cut along the fill method from the origin (bars, timers).
@@ -43,8 +45,11 @@ public:
     float AlphaHitThreshold() const { return alphaHit_; }
     bool HitTest(Vec2 canvasPoint) const override;
     void Draw(RenderTarget& target, const Affine& world, const Color& tint) const override;
+    // A renewed picture shows no texture, in full, unmirrored, unsliced.
+    void Renew(std::string_view name) override;
 
 private:
+    // Renew() sets each of these back to the value here.
     std::string key_;
     float fillAmount_ = 1;
     FillMethod fillMethod_ = FillMethod::Horizontal;

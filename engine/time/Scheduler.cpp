@@ -6,6 +6,7 @@ namespace engine {
 namespace {
 thread_local Scheduler* t_current = nullptr;
 thread_local void (*t_beforePick)() = nullptr;
+thread_local uint64_t t_ownedCalls = 0;
 
 void BeforePick() {
     if (t_beforePick) t_beforePick();
@@ -20,7 +21,14 @@ Scheduler& Scheduler::Current() {
     return own;
 }
 
-void Scheduler::SetCurrent(Scheduler* s) { t_current = s; }
+void Scheduler::SetCurrent(Scheduler* s) {
+    t_current = s;
+    ++t_ownedCalls;
+}
+
+uint64_t Scheduler::OwnedCallsMade() {
+    return t_ownedCalls;
+}
 
 TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval,
                         uint64_t seq) {
@@ -41,6 +49,7 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& n
     t.live = true;
     t.prevOwned = t.nextOwned = kNone;
     if (owner) {
+        ++t_ownedCalls;
         // New calls go to the front of the owner's list; cancelling them all never depends on the order.
         if (uint32_t* head = byOwner_.Find(owner)) {
             t.nextOwned = *head;
@@ -170,8 +179,12 @@ void Scheduler::CancelOwner(Owner owner) {
         Forget(*head);  // the common case: one pending call
         return;
     }
+    CancelListed(*head);
+}
+
+void Scheduler::CancelListed(uint32_t head) {
     std::vector<TimerId> ids;
-    for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned) ids.push_back(IdOf(i));
+    for (uint32_t i = head; i != kNone; i = timers_[i].nextOwned) ids.push_back(IdOf(i));
     for (TimerId id : ids) Cancel(id);
 }
 

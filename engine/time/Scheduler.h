@@ -31,6 +31,9 @@ public:
     static Scheduler& Current();
     // Makes `s` this thread's current scheduler (nullptr restores the thread's own default one).
     static void SetCurrent(Scheduler* s);
+    // Counts, on this thread, every call made with an owner and every change of the current scheduler: while
+    // it stays the same, no owner has gained a call.
+    static uint64_t OwnedCallsMade();
 
     Micros Now() const { return clock_.Now(); }
     double NowSeconds() const { return clock_.NowSeconds(); }
@@ -139,6 +142,9 @@ private:
     // The id of the call now in `slot`.
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
     void Forget(uint32_t slot);
+    // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
+    // common owner with none or one stays a small function.
+    [[gnu::noinline]] void CancelListed(uint32_t head);
     void RunOne(const Entry& e);
     // Moves the clock to `t` once every call due by then has run: every mark up to that instant is passed.
     void AdvanceTo(Micros t);

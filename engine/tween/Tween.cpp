@@ -187,6 +187,7 @@ struct Registry {
 
 thread_local bool t_registryGone = false;
 thread_local bool t_callbacksOnly = false;
+thread_local uint64_t t_keysAdded = 0;
 
 Registry::~Registry() { t_registryGone = true; }
 
@@ -259,6 +260,7 @@ struct Busy {
 };
 
 Rec* Find(TweenId id) {
+    if (id == 0) return nullptr;  // an empty handle (ids are never 0)
     Registry& r = Reg();
     const uint64_t home = id & 0xFFFFFFFFu;
     if (home >= r.recs.size()) return nullptr;
@@ -268,6 +270,7 @@ Rec* Find(TweenId id) {
 
 void AddKey(Rec* rec, const void* key) {
     if (!key || std::find(rec->keys.begin(), rec->keys.end(), key) != rec->keys.end()) return;
+    ++t_keysAdded;
     rec->keys.push_back(key);
     Registry& r = Reg();
     uint32_t list;
@@ -1102,7 +1105,9 @@ Tween Tween::OnComplete(std::function<void()> fn) const {
     return *this;
 }
 
-void Tween::Kill(bool complete) const { engine::Kill(Find(id_), complete); }
+void Tween::Kill(bool complete) const {
+    if (id_ != 0) engine::Kill(Find(id_), complete);  // an empty handle has nothing to kill
+}
 
 bool Tween::IsActive() const { return Find(id_) != nullptr; }
 
@@ -1273,13 +1278,12 @@ Tween DOTo(std::function<float()> getter, std::function<void(float)> setter, flo
 
 namespace {
 // Kills what `key` owns or targets; sequences that only pass through a dying target keep playing without it.
-int KillKey(const void* key, bool complete, bool dying) {
-    if (!key || t_registryGone) return 0;
+// KillKey for a key that has tweens listed: kept apart, so the far more common look-up that finds none stays
+// small.
+[[gnu::noinline]] int KillListed(const void* key, uint32_t list, bool complete, bool dying) {
     Registry& r = Reg();
-    const uint32_t* list = r.byKey.Find(key);
-    if (!list) return 0;
     std::vector<std::pair<uint64_t, TweenId>> made;
-    for (const Rec* rec : r.keyLists[*list]) made.push_back({rec->serial, rec->id});
+    for (const Rec* rec : r.keyLists[list]) made.push_back({rec->serial, rec->id});
     std::sort(made.begin(), made.end());  // oldest first, as they were made
     Busy busy;
     int killed = 0;
@@ -1299,9 +1303,19 @@ int KillKey(const void* key, bool complete, bool dying) {
     }
     return killed;
 }
+
+int KillKey(const void* key, bool complete, bool dying) {
+    if (!key || t_registryGone) return 0;
+    const uint32_t* list = Reg().byKey.Find(key);
+    return list ? KillListed(key, *list, complete, dying) : 0;
+}
 }  // namespace
 
 void KillTweensOfOwner(const void* owner) { KillKey(owner, false, true); }
+
+uint64_t TweenKeysAdded() {
+    return t_keysAdded;
+}
 
 int DOKill(const void* targetOrOwner, bool complete) { return KillKey(targetOrOwner, complete, false); }
 

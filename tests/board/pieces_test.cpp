@@ -1,9 +1,13 @@
 // Pieces: initialisers, specials, coats, the colour bag on destruction, and the fall durations.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "LevelFixture.h"
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
+#include "tests/support/NodeValues.h"
 
 using boardfx::BoardTest;
 
@@ -19,6 +23,21 @@ class Pieces : public BoardTest {
     }
     BaseBox* NewBox() { return gc->m_boxLayer->Add<BaseBox>(); }
 };
+
+// Every field of a piece as text, with its node and children, so two pieces compare as two strings.
+std::string PieceValues(const BaseBox& b) {
+    std::ostringstream o;
+    o << "type " << b.m_type << " cell " << b.m_row << ',' << b.m_col << " kind " << b.m_kind << " level "
+      << b.m_level << " rubber " << b.rubberLv << " ice " << b.iceLv << " bubble " << b.m_isBubble
+      << " contract " << b.m_bContract << " special " << static_cast<int>(b.m_specialType) << " moving "
+      << b.m_moving << " isMoving " << b.IsMoving() << " aim " << b.m_aim << " steps "
+      << b.arrayOfPoint.size() << " fallTween " << b.m_moveTween.IsActive() << " recover " << b.m_canRecover
+      << " festival " << b.isFestival << " animation '" << b.m_animation << "' picture "
+      << (b.m_texture == b.Child(0)) << " coat " << (b.m_rubber != nullptr) << " badge "
+      << (b.festivalObj != nullptr) << " number " << (b.numTxt != nullptr) << '\n'
+      << testsupport::NodeValues(b);
+    return o.str();
+}
 
 }  // namespace
 
@@ -243,4 +262,59 @@ TEST_F(Pieces, StoppingAFallKeepsThePieceMarkedAsMoving) {
     engine::Scheduler::Current().RunFor(1);
     EXPECT_TRUE(b->IsMoving());
     EXPECT_EQ(b->Position(), engine::Vec2(0, 0));
+}
+
+TEST_F(Pieces, ARecycledPieceIsANewPieceInEveryField) {
+    // A piece that has been through everything: a time bomb's number, every coat, the festival badge, a
+    // special's idle, a fall under way with more steps queued, its node moved and faded.
+    BaseBox* used = gc->CreateBox(2, 3);
+    used->InitTimeBomb(2, 3, 4);
+    used->SetIce(2);
+    used->SetRubber(1);
+    used->SetBubble();
+    used->SetSpecial(SpecialType::Area_Clear);
+    used->SetFestivalImage(true);
+    used->ColorShare();
+    used->m_aim = used->m_bContract = true;
+    used->arrayOfPoint = {engine::Vec2(0, -1), engine::Vec2(0, -1)};
+    used->Move();
+    used->arrayOfPoint = {engine::Vec2(1, -1)};
+    used->m_texture->SetColor(engine::Color(1, 0, 0));
+    used->SetScale(0.4f);
+    used->SetGroupAlpha(0.2f);
+    used->SetActive(false);
+    auto token = used->AliveToken();
+    engine::Scheduler::Current().RunFor(0.05);
+    used->Destroy();
+    engine::Node::FlushDestroyed();
+    EXPECT_TRUE(token.expired()) << "as when it is freed";
+
+    BaseBox* again = gc->CreateBox(5, 6);
+    ASSERT_EQ(again, used) << "the destroyed piece is the spare taken first";
+    EXPECT_EQ(again->Parent(), gc->m_boxLayer);
+    EXPECT_EQ(gc->m_boxLayer->Child(gc->m_boxLayer->ChildCount() - 1), again) << "drawn over the others";
+    BaseBox made;
+    made.m_row = 5;
+    made.m_col = 6;
+    made.SetPosition(gc->GetPoint(5, 6).xy());
+    EXPECT_EQ(PieceValues(*again), PieceValues(made));
+    // Nothing of the old fall reaches the new piece.
+    engine::Scheduler::Current().RunFor(2);
+    EXPECT_EQ(again->Position(), gc->GetPoint(5, 6).xy());
+    EXPECT_FALSE(again->IsMoving());
+}
+
+TEST_F(Pieces, ARecycledPieceWhosePictureWasTakenGetsANewOne) {
+    BaseBox* used = gc->CreateBox(1, 1);
+    used->InitType(1, 1, 2, 0);
+    std::unique_ptr<engine::Node> taken = used->m_texture->Detach();
+    used->Destroy();
+    engine::Node::FlushDestroyed();
+    BaseBox* again = gc->CreateBox(1, 1);
+    ASSERT_EQ(again, used);
+    EXPECT_NE(again->m_texture, taken.get());
+    BaseBox made;
+    made.m_row = made.m_col = 1;
+    made.SetPosition(gc->GetPoint(1, 1).xy());
+    EXPECT_EQ(PieceValues(*again), PieceValues(made));
 }

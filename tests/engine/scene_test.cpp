@@ -14,7 +14,9 @@
 #include "engine/scene/ScreenFit.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
+#include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
+#include "tests/support/NodeValues.h"
 
 namespace engine {
 namespace {
@@ -237,6 +239,132 @@ TEST_F(SceneTest, AliveTokensReadFalseOnceTheNodeIsGone) {
     EXPECT_NE(ref.Get(), nullptr);
     loose.reset();
     EXPECT_EQ(ref.Get(), nullptr);
+}
+
+// A node class that keeps its freed nodes, as a pool of spare nodes does.
+struct Kept : Node {
+    explicit Kept(std::vector<std::unique_ptr<Node>>& spares) : Node("kept"), spares_(spares) {}
+    void Release(std::unique_ptr<Node> self) override { spares_.push_back(std::move(self)); }
+    std::vector<std::unique_ptr<Node>>& spares_;
+};
+
+TEST_F(SceneTest, FreedNodesGoWhereTheirClassReleasesThem) {
+    std::vector<std::unique_ptr<Node>> spares;
+    Node top("top");  // freed before the spares, whatever fails
+    // Destroyed on its own and flushed; destroyed and then freed with its parent before the flush; freed with
+    // its parent without a destroy of its own.
+    Node* flushed = top.Add<Kept>(spares);
+    Node* layer = top.Add<Node>("layer");
+    Node* doomed = layer->Add<Kept>(spares);
+    Node* live = layer->Add<Kept>(spares);
+    NodeRef plain(layer->Add<Node>("plain"));
+    flushed->Destroy();
+    Node::FlushDestroyed();
+    ASSERT_EQ(spares.size(), 1u);
+    EXPECT_EQ(spares[0].get(), flushed);
+    doomed->Destroy();
+    layer->Detach().reset();
+    ASSERT_EQ(spares.size(), 3u);
+    // Last sibling first, as a parent frees its children.
+    EXPECT_EQ(spares[1].get(), live);
+    EXPECT_EQ(spares[2].get(), doomed);
+    EXPECT_EQ(plain.Get(), nullptr);
+    for (const auto& n : spares) EXPECT_EQ(n->Parent(), nullptr);
+    Node::FlushDestroyed();  // the doomed node's queue entry went with it
+    EXPECT_EQ(spares.size(), 3u);
+    EXPECT_EQ(top.ChildCount(), 0u);
+}
+
+// A node class whose freed nodes wait among their siblings until a sweep.
+struct Waits : Kept {
+    using Kept::Kept;
+    bool WaitsInParent() override { return true; }
+};
+
+TEST_F(SceneTest, NodesLeftWaitingByTheFlushAreFreedInAllButMemoryUntilASweep) {
+    std::vector<std::unique_ptr<Node>> spares;
+    Node top("top");
+    Node* first = top.Add<Node>("first");
+    Node* early = top.Add<Waits>(spares);
+    Node* mid = top.Add<Node>("mid");
+    Node* late = top.Add<Waits>(spares);
+    late->Add<Node>("kid");
+    Node* last = top.Add<Node>("last");
+    NodeRef earlyRef(early), kidRef(late->Child(0));
+    early->Destroy();
+    late->Destroy();
+    // A call made for a destroyed node in the same callback ends at the flush, as it would with its deletion.
+    bool ran = false;
+    sched_.After(
+        0.1, [&] { ran = true; }, late->Child(0));
+    Node::FlushDestroyed();
+    sched_.RunFor(1);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(spares.empty());
+    EXPECT_TRUE(early->IsWaiting());
+    EXPECT_TRUE(late->IsWaiting());
+    EXPECT_EQ(top.ChildCount(), 5u);
+    EXPECT_EQ(earlyRef.Get(), nullptr);
+    EXPECT_EQ(kidRef.Get(), nullptr);
+
+    top.ReleaseWaitingChildren();
+    ASSERT_EQ(spares.size(), 2u);
+    EXPECT_EQ(spares[0].get(), early);
+    EXPECT_EQ(spares[1].get(), late);
+    ASSERT_EQ(top.ChildCount(), 3u);
+    EXPECT_EQ(top.Child(0), first);
+    EXPECT_EQ(top.Child(1), mid);
+    EXPECT_EQ(top.Child(2), last);
+    for (const auto& n : spares) EXPECT_EQ(n->Parent(), nullptr);
+
+    // One still waiting when its parent is freed goes to Release with the parent's other children.
+    Node* layer = top.Add<Node>("layer");
+    layer->Add<Waits>(spares)->Destroy();
+    Node::FlushDestroyed();
+    layer->Detach().reset();
+    EXPECT_EQ(spares.size(), 3u);
+}
+
+TEST_F(SceneTest, ARenewedNodeIsANewNodeInEveryValue) {
+    auto* used = root_.Add<Picture>("used", "ui/button");
+    used->SetPosition(3, 4);
+    used->SetScale({2, 3});
+    used->SetPivot({0, 1});
+    used->SetSize(7, 8);
+    used->SetAnchors({0, 0}, {1, 1});
+    used->SetRotation(30);
+    used->SetColor(Color(0.1f, 0.2f, 0.3f, 0.4f));
+    used->SetGroupAlpha(0.5f);
+    used->SetActive(false);
+    used->SetRaycastTarget(true);
+    used->SetClipsChildren(true);
+    used->SetDrawScale(0.9f);
+    used->onPointerDown = used->onPointerUp = used->onBeginDrag = used->onDrag = used->onEndDrag =
+        used->onClick = [](const PointerEvent&) {};
+    used->SetFillAmount(0.3f);
+    used->SetFill(FillMethod::Radial360, 2);
+    used->SetFlip(true, true);
+    used->SetSliceBorder(5);
+    used->SetAlphaHitThreshold(0.5f);
+    used->Add<Node>("kid");
+    auto oldToken = used->AliveToken();
+    used->Destroy();
+    // Calls and tweens made for it after its destroy end with the renewal, as they would with its deletion.
+    bool ran = false;
+    sched_.After(
+        0.1, [&] { ran = true; }, used);
+    DOScale(used, 4.0f, 0.2).SetOwner(used);
+    std::unique_ptr<Node> self = used->Detach();
+    used->Renew("fresh");
+    sched_.RunFor(1);
+    Tweens::ApplyFrame();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(oldToken.expired()) << "as when it is freed";
+
+    used->Child(0)->Renew("kid");  // children are the owner's to renew or drop
+    Picture made("fresh");
+    made.Add<Node>("kid");
+    EXPECT_EQ(testsupport::NodeValues(*used), testsupport::NodeValues(made));
 }
 
 // ---- hit testing and pointer routing ----
