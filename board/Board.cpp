@@ -32,12 +32,7 @@ BaseBox* DraggablePiece(const GameControl& g, int r, int c) {
 }
 }  // namespace
 
-Board::Board() : engine::Node("Board") {
-    SetRaycastTarget(true);
-    onPointerDown = [this](const engine::PointerEvent& e) { OnPointerDown(e); };
-    onDrag = [this](const engine::PointerEvent& e) { OnDrag(e); };
-    onEndDrag = [this](const engine::PointerEvent& e) { OnEndDrag(e); };
-}
+Board::Board() : engine::Node("Board") { SetRaycastTarget(true); }
 
 void Board::OnPointerDown(const engine::PointerEvent& e) {
     GameControl* g = ControllerOf(this);
