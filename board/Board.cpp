@@ -17,8 +17,12 @@ constexpr const char* kDbClickReset = "ResetDbClick";
 
 // The board that owns this touch cell (the live one when the cell hangs outside a board, as in tools).
 GameControl* ControllerOf(const engine::Node* n) {
-    for (const engine::Node* p = n ? n->Parent() : nullptr; p; p = p->Parent())
+    GameControl* live = GameControl::gameControl;
+    for (const engine::Node* p = n ? n->Parent() : nullptr; p; p = p->Parent()) {
+        // The live board is the usual owner; recognising it by address spares the type check.
+        if (live && p == live) return live;
         if (auto* g = dynamic_cast<GameControl*>(const_cast<engine::Node*>(p))) return g;
+    }
     return GameControl::gameControl;
 }
 
