@@ -234,11 +234,12 @@ void GameTool::ShowStreakTip() {
 
 void GameTool::InitBringBoost() {
     GameControl* gc = gameControl;
-    std::vector<BaseBox*> list = InitBoxList();
     int n = 0;
     auto at = [&n](double extra) { return n * kGiftUnit + extra; };
 
     if (gc->m_useShell) {
+        // Only the player's gifts need the pieces they may land on; a board without the shell places none.
+        std::vector<BaseBox*> list = InitBoxList();
         const SingleData& single = SaveManager::Instance().GetSingleData();
         if (single.winStreakOpen && single.winCount > 0) {
             ShowStreakTip();
