@@ -17,8 +17,12 @@ constexpr const char* kDbClickReset = "ResetDbClick";
 
 // The board that owns this touch cell (the live one when the cell hangs outside a board, as in tools).
 GameControl* ControllerOf(const engine::Node* n) {
-    for (const engine::Node* p = n ? n->Parent() : nullptr; p; p = p->Parent())
+    GameControl* live = GameControl::gameControl;
+    for (const engine::Node* p = n ? n->Parent() : nullptr; p; p = p->Parent()) {
+        // The live board is the usual owner; recognising it by address spares the type check.
+        if (live && p == live) return live;
         if (auto* g = dynamic_cast<GameControl*>(const_cast<engine::Node*>(p))) return g;
+    }
     return GameControl::gameControl;
 }
 
@@ -32,12 +36,7 @@ BaseBox* DraggablePiece(const GameControl& g, int r, int c) {
 }
 }  // namespace
 
-Board::Board() : engine::Node("Board") {
-    SetRaycastTarget(true);
-    onPointerDown = [this](const engine::PointerEvent& e) { OnPointerDown(e); };
-    onDrag = [this](const engine::PointerEvent& e) { OnDrag(e); };
-    onEndDrag = [this](const engine::PointerEvent& e) { OnEndDrag(e); };
-}
+Board::Board() : engine::Node("Board") { SetRaycastTarget(true); }
 
 void Board::OnPointerDown(const engine::PointerEvent& e) {
     GameControl* g = ControllerOf(this);

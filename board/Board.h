@@ -27,4 +27,14 @@ public:
     void DoDbClick();
     // Every movement reaches OnDrag; the cell's own 4-pixel rule decides when a drag becomes a swap.
     float DragThresholdPx() const override { return 0; }
+    // A cell always takes presses; the handlers are methods, so a board's cells hold no handler objects.
+    bool HandlesPress() const override { return true; }
+    // A cell always takes drags.
+    bool HandlesDrag() const override { return true; }
+    // The pointer input's press hook, routed to OnPointerDown.
+    void PointerDown(const engine::PointerEvent& e) override { OnPointerDown(e); }
+    // The pointer input's drag hook, routed to OnDrag.
+    void Drag(const engine::PointerEvent& e) override { OnDrag(e); }
+    // The pointer input's lift hook, routed to OnEndDrag.
+    void EndDrag(const engine::PointerEvent& e) override { OnEndDrag(e); }
 };

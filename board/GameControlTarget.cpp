@@ -61,9 +61,14 @@ engine::Picture* BindTargetBox(engine::Node* panel, int i) {
     const std::string name = "box" + std::to_string(i);
     engine::Picture* box = targets->FindAs<engine::Picture>(name);
     if (!box) {
+        // A box made here has none of its parts yet, so they are added without looking for them.
         box = targets->Add<engine::Picture>(name, "m3game/ui/target_box");
         box->SetSize(104, 104);
         box->SetPosition(0, 100.0f - 122.0f * static_cast<float>(i));
+        box->Add<engine::Picture>("icon", "m3game/target/1")->SetSize(78, 78);
+        box->Add<engine::Label>("Text", "0")->SetPosition(0, -44);
+        box->Add<engine::Picture>("gou", "m3game/ui/gou")->SetActive(false);
+        return box;
     }
     FindOrAdd<engine::Picture>(box, "icon", "m3game/target/1")->SetSize(78, 78);
     engine::Label* text = box->FindAs<engine::Label>("Text");
@@ -81,14 +86,16 @@ void BindPanels(GameControl& gc) {
             gc.m_targeText[i] = gc.m_targetBox[i]->FindAs<engine::Label>("Text");
         }
         engine::Picture* bar = panel->FindAs<engine::Picture>("juduBg");
-        if (!bar) bar = panel->Add<engine::Picture>("juduBg", "m3game/ui/energy_frame");
-        gc.m_energyImage = bar->FindAs<engine::Picture>("fill");
+        const bool newBar = !bar;
+        if (newBar) bar = panel->Add<engine::Picture>("juduBg", "m3game/ui/energy_frame");
+        gc.m_energyImage = newBar ? nullptr : bar->FindAs<engine::Picture>("fill");
         if (!gc.m_energyImage) {
             gc.m_energyImage = bar->Add<engine::Picture>("fill", "m3game/ui/energy_fill");
             gc.m_energyImage->SetFill(engine::FillMethod::Vertical, 0);
             gc.m_energyImage->SetFillAmount(0);
         }
-        gc.m_timeFlyObj = FindOrAdd<engine::Picture>(bar, "icon", "m3game/ui/energy_icon");
+        gc.m_timeFlyObj = newBar ? bar->Add<engine::Picture>("icon", "m3game/ui/energy_icon")
+                                 : FindOrAdd<engine::Picture>(bar, "icon", "m3game/ui/energy_icon");
         gc.m_bearText = panel->FindAs<engine::Label>("bear/Text");
     }
     if (!gc.m_5MoveLeft) {

@@ -2,7 +2,6 @@
 
 Cage::Cage() : engine::Node("Cage") {
     SetSize(80, 80);
-    for (int lv = 1; lv <= 9; ++lv) cageSp.push_back("m3game/box/cage" + std::to_string(lv));
     m_texture = Add<engine::Picture>("texture");
     m_texture->SetSize(80, 80);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A cage over the piece of a cell; its layers are its bars.
+#include <array>
 #include <string>
-#include <vector>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
@@ -10,9 +10,12 @@ class Cage : public engine::Node {
   public:
     Cage();
 
-    int m_type = 0;                        // variant, 1 = the ordinary one
-    int m_level = 0;                       // layers left
-    std::vector<std::string> cageSp;       // picture keys by level, index level - 1
+    int m_type = 0;   // variant, 1 = the ordinary one
+    int m_level = 0;  // layers left
+    // picture keys by level, index level - 1; shared by every cage, so a board's worth costs no strings
+    static inline const std::array<std::string, 9> cageSp{
+        "m3game/box/cage1", "m3game/box/cage2", "m3game/box/cage3", "m3game/box/cage4", "m3game/box/cage5",
+        "m3game/box/cage6", "m3game/box/cage7", "m3game/box/cage8", "m3game/box/cage9"};
     engine::Picture* m_texture = nullptr;  // the picture of the current layer
 
     // Sets variant and layers and shows the picture of the layer.

@@ -2,7 +2,6 @@
 
 Floor::Floor() : engine::Node("Floor") {
     SetSize(80, 80);
-    for (int lv = 1; lv <= 9; ++lv) sandSp.push_back("m3game/box/sand" + std::to_string(lv));
     m_texture = Add<engine::Picture>("texture");
     m_texture->SetSize(80, 80);
 }

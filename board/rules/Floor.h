@@ -1,7 +1,7 @@
 #pragma once
 // A floor (sand) tile under a cell; matches over it wear its layers away.
+#include <array>
 #include <string>
-#include <vector>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
@@ -10,9 +10,12 @@ class Floor : public engine::Node {
   public:
     Floor();
 
-    int m_type = 0;                        // variant, 1 = the ordinary one
-    int m_level = 0;                       // layers left
-    std::vector<std::string> sandSp;       // picture keys by level, index level - 1
+    int m_type = 0;   // variant, 1 = the ordinary one
+    int m_level = 0;  // layers left
+    // picture keys by level, index level - 1; shared by every floor, so a board's worth costs no strings
+    static inline const std::array<std::string, 9> sandSp{
+        "m3game/box/sand1", "m3game/box/sand2", "m3game/box/sand3", "m3game/box/sand4", "m3game/box/sand5",
+        "m3game/box/sand6", "m3game/box/sand7", "m3game/box/sand8", "m3game/box/sand9"};
     engine::Picture* m_texture = nullptr;  // the picture of the current layer
 
     // Sets variant and layers and shows the picture of the layer.

@@ -92,20 +92,23 @@ void GameTool::FindSlots() {
     for (int i = 0; i < 4; ++i) {
         const std::string name = "tool" + std::to_string(i);
         auto* btn = bar->FindAs<engine::Button>(name);
-        if (!btn) {
+        if (btn) {
+            toolIcon[i] = btn->FindAs<engine::Picture>("icon");
+            toolAdd[i] = btn->FindAs<engine::Picture>("numBg");
+            toolText[i] = btn->FindAs<engine::Label>("Text");
+        } else {
             // A board made without the game screen gets plain slots, so the rules run the same everywhere.
             btn = bar->Add<engine::Button>(name, gameControl->toolBgSp[0]);
             btn->SetSize(104, 104);
             btn->SetPosition(0, 168 - 112 * i);
-            btn->Add<engine::Picture>("icon", kToolLook[i])->SetSize(78, 78);
-            btn->Add<engine::Picture>("numBg", gameControl->addSp[1])->SetSize(42, 42);
-            btn->Add<engine::Label>("Text");
+            toolIcon[i] = btn->Add<engine::Picture>("icon", kToolLook[i]);
+            toolIcon[i]->SetSize(78, 78);
+            toolAdd[i] = btn->Add<engine::Picture>("numBg", gameControl->addSp[1]);
+            toolAdd[i]->SetSize(42, 42);
+            toolText[i] = btn->Add<engine::Label>("Text");
         }
         toolBtns[i] = btn;
         m_btnAlive[i] = btn->AliveToken();
-        toolIcon[i] = btn->FindAs<engine::Picture>("icon");
-        toolAdd[i] = btn->FindAs<engine::Picture>("numBg");
-        toolText[i] = btn->FindAs<engine::Label>("Text");
         btn->RemoveAllListeners();
         btn->AddListener([gc = gameControl, i] { gc->OnToolClick(i); });
     }
@@ -231,11 +234,12 @@ void GameTool::ShowStreakTip() {
 
 void GameTool::InitBringBoost() {
     GameControl* gc = gameControl;
-    std::vector<BaseBox*> list = InitBoxList();
     int n = 0;
     auto at = [&n](double extra) { return n * kGiftUnit + extra; };
 
     if (gc->m_useShell) {
+        // Only the player's gifts need the pieces they may land on; a board without the shell places none.
+        std::vector<BaseBox*> list = InitBoxList();
         const SingleData& single = SaveManager::Instance().GetSingleData();
         if (single.winStreakOpen && single.winCount > 0) {
             ShowStreakTip();

@@ -2,7 +2,6 @@
 
 PaoPao::PaoPao() : engine::Node("PaoPao") {
     SetSize(80, 80);
-    for (int lv = 1; lv <= 9; ++lv) paoSp.push_back("m3game/box/paopao" + std::to_string(lv));
     m_texture = Add<engine::Picture>("texture");
     m_texture->SetSize(80, 80);
 }

@@ -435,4 +435,19 @@ TEST(SwapInput, AMouseDragOverTheBoardSwaps) {
     in.SetRoot(nullptr);
 }
 
+TEST(SwapInput, ACellDrivesTheBoardItBelongsToNotTheLiveOne) {
+    const Pic board = {"234", "5R6", "243"};
+    BoardFixture first(board);
+    ASSERT_TRUE(first.Built());
+    BoardFixture second(board);
+    ASSERT_TRUE(second.Built());
+    ASSERT_EQ(GameControl::gameControl, &second.gc()) << "the board built last is the live one";
+    Drag(first, 1, 1, 20, 0);
+    EXPECT_EQ(first.Pieces()[1], "56R");
+    EXPECT_EQ(second.Pieces()[1], "5R6");
+    Drag(second, 1, 1, -20, 0);
+    EXPECT_EQ(second.Pieces()[1], "R56");
+    EXPECT_EQ(first.Pieces()[1], "56R");
+}
+
 }  // namespace
