@@ -223,3 +223,15 @@ inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
     Restore(i, j, kept);
     return made;
 }
+
+// The move search lists and scores a pair with this one trial: a pair that makes nothing costs what
+// SwapMakesShapeAt costs, and only a shape made is counted.
+inline std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
+    if (!trials_) TakeTrialTables();
+    std::array<Shape, 2> out{};
+    const std::array<int8_t, 2> kept = Exchange(i, j);
+    if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);
+    if (Item(j, own_[i], true)) out[1] = Count(j, own_[i]);
+    Restore(i, j, kept);
+    return out;
+}
