@@ -203,6 +203,8 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
                 ListAway(pieces_[i], r, c, out);
                 continue;
             }
+            // Unrolled, each step's offset and direction are constants of the code.
+#pragma GCC unroll 4
             for (const Step& s : kSteps) {
                 const int j = i + s.di;
                 const uint8_t f2 = flags_[j];
