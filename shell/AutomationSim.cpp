@@ -348,16 +348,21 @@ void Play::Problem(const std::string& what) {
 
 void Play::NoteSeeds() {
     GameControl& g = *gc_;
-    for (int r = 0; r < g.Row_InMap; ++r)
-        for (int c = 0; c < g.Col_InMap; ++c) {
-            if (g.Status_Arr[r][c] != GameControl::_Build_Special_) continue;
-            BaseBox* b = g.Box_Arr[r][c];
+    const int cols = g.Col_InMap;
+    for (int r = 0; r < g.Row_InMap; ++r) {
+        // Every pass looks at every cell and few hold a seed: a plain search of the row's states finds them.
+        const std::array<int, kMapCapacity>& states = g.Status_Arr[r];
+        const auto end = states.begin() + cols;
+        for (auto at = std::find(states.begin(), end, GameControl::_Build_Special_); at != end;
+             at = std::find(at + 1, end, GameControl::_Build_Special_)) {
+            BaseBox* b = g.Box_Arr[r][at - states.begin()];
             if (!b || b->m_specialType != SpecialType::No_Clear) continue;
             if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
             const bool known =
                 std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
             if (!known) seeds_.push_back({b, b->AliveToken()});
         }
+    }
 }
 
 void Play::CountFormed() {
