@@ -122,14 +122,15 @@ public:
         static int Index(int r, int c) { return (r + 2) * kStride + c + 2; }
         // SwapMakesShape of the board cells at indices i and j.
         bool SwapMakesShapeAt(int i, int j);
-        // SwapShapes of the board cells at indices i and j; always inlined into the move search's loop, like Item.
+        // SwapShapes of the board cells at indices i and j; always inlined into the move search, like Item.
         [[gnu::always_inline]] std::array<Shape, 2> SwapShapesAt(int i, int j);
 
       private:
         bool OnBoard(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
         // Whether a piece of code `own` lying at index i of the coded board makes a shape; with `swapped`,
-        // MatchItem's refusals of the cell (covered, or already in play) apply too. Always inlined: it runs for every
-        // cell of every scan and every trial, and the compiler's own choice changes with the size of its callers.
+        // MatchItem's refusals of the cell (covered, or already in play) apply too. Always inlined: it
+        // runs for every cell of every scan and every trial, and the compiler's own choice varies with
+        // the size of its callers.
         [[gnu::always_inline]] bool Item(int i, int own, bool swapped) const;
         // The counted runs and square of a piece of code `own` known to make a shape at index i.
         Shape Count(int i, int own) const;
