@@ -366,6 +366,7 @@ void Play::NoteSeeds() {
 }
 
 void Play::CountFormed() {
+    if (seeds_.empty()) return;  // most steps come with no seed waiting for its special
     std::erase_if(seeds_, [&](const Noted& n) {
         BaseBox* b = n.Get();
         if (!b) return true;
