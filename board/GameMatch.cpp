@@ -260,14 +260,21 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
 GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {
     static_assert(kMapCapacity + 4 <= kStride, "the coded arrays hold the board and its border");
     codes_.fill(-1);
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < cols_; ++c) {
-            const int i = Index(r, c);
+    // One pass writes both codes of a cell. The board's rows are read through local references: a store of
+    // an int8_t may alias anything, and would make the compiler read the board's layers again for each cell.
+    const int cols = cols_;
+    for (int r = 0; r < rows_; ++r) {
+        const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
+        const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
+        int8_t* own = &own_[Index(r, 0)];
+        int8_t* code = &codes_[Index(r, 0)];
+        for (int c = 0; c < cols; ++c) {
             bool resting = false;
-            const int own = PieceCode(g.Box_Arr[r][c], resting);
-            own_[i] = static_cast<int8_t>(own);
-            codes_[i] = static_cast<int8_t>(resting && !g.PaoPao_Arr[r][c] ? own : -1);
+            const int8_t o = static_cast<int8_t>(PieceCode(boxes[c], resting));
+            own[c] = o;
+            code[c] = resting && !covers[c] ? o : int8_t{-1};
         }
+    }
 }
 
 void GameMatch::CodedBoard::TakeTrialTables() {
@@ -304,16 +311,6 @@ GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const 
 std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapes(int r1, int c1, int r2, int c2) {
     if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) return {};
     return SwapShapesAt(Index(r1, c1), Index(r2, c2));
-}
-
-std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
-    if (!trials_) TakeTrialTables();
-    std::array<Shape, 2> out{};
-    const std::array<int8_t, 2> kept = Exchange(i, j);
-    if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);
-    if (Item(j, own_[i], true)) out[1] = Count(j, own_[i]);
-    Restore(i, j, kept);
-    return out;
 }
 
 bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {

@@ -133,14 +133,16 @@ public:
         static int Index(int r, int c) { return (r + 2) * kStride + c + 2; }
         // SwapMakesShape of the board cells at indices i and j.
         bool SwapMakesShapeAt(int i, int j);
-        // SwapShapes of the board cells at indices i and j.
-        std::array<Shape, 2> SwapShapesAt(int i, int j);
+        // SwapShapes of the board cells at indices i and j; always inlined into the move search, like Item.
+        [[gnu::always_inline]] std::array<Shape, 2> SwapShapesAt(int i, int j);
 
       private:
         bool OnBoard(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
         // Whether a piece of code `own` lying at index i of the coded board makes a shape; with `swapped`,
-        // MatchItem's refusals of the cell (covered, or already in play) apply too.
-        bool Item(int i, int own, bool swapped) const;
+        // MatchItem's refusals of the cell (covered, or already in play) apply too. Always inlined: it
+        // runs for every cell of every scan and every trial, and the compiler's own choice varies with
+        // the size of its callers.
+        [[gnu::always_inline]] bool Item(int i, int own, bool swapped) const;
         // The counted runs and square of a piece of code `own` known to make a shape at index i.
         Shape Count(int i, int own) const;
         // Puts the codes of the exchanged pieces into cells i and j and returns the codes they replace, which
@@ -251,4 +253,16 @@ inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
     const bool made = Item(i, own_[j], true) || Item(j, own_[i], true);
     Restore(i, j, kept);
     return made;
+}
+
+// The move search lists and scores a pair with this one trial: a pair that makes nothing costs what
+// SwapMakesShapeAt costs, and only a shape made is counted.
+inline std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
+    if (!trials_) TakeTrialTables();
+    std::array<Shape, 2> out{};
+    const std::array<int8_t, 2> kept = Exchange(i, j);
+    if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);
+    if (Item(j, own_[i], true)) out[1] = Count(j, own_[i]);
+    Restore(i, j, kept);
+    return out;
 }

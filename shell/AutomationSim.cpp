@@ -130,8 +130,8 @@ class MoveSearch {
         return ((flags_[i] | flags_[j]) & kSpecial) &&
                gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
     }
-    // The greedy score of that swap, judged on the codes.
-    int HomeScore(int i, int j, bool fires);
+    // The greedy score of that swap, from the shapes its trial exchange makes on the codes.
+    int HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const;
     // The partners of a piece outside its own cell, tried as the board's own search would: neighbours of the
     // cell it says it is in, by exchanging the real pieces.
     void ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out);
@@ -148,14 +148,17 @@ class MoveSearch {
 
 MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
     const GameControl& g = gc_;
-    for (int r = 0; r < g.Row_InMap; ++r)
-        for (int c = 0; c < g.Col_InMap; ++c) {
+    // The bounds in locals: a store to the uint8_t flags may alias the board, and would be read again.
+    const int rows = g.Row_InMap, cols = g.Col_InMap;
+    const bool guide = g.GuideSwitch;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
             BaseBox* b = g.Box_Arr[r][c];
             uint8_t f = 0;
             // A cage or a bubble blocker keeps a finger off the cell either way.
             if (!g.Cage_Arr[r][c] && !g.PaoPao_Arr[r][c]) {
                 const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
-                const bool guided = !g.GuideSwitch || g.Guide_Arr[r][c];
+                const bool guided = !guide || g.Guide_Arr[r][c];
                 if (loose) {
                     if (b) f = guided ? kDraggable | kFrom : kDraggable;
                     if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c]) f |= kTo;
@@ -186,8 +189,9 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
         for (size_t k = first; k < out.size(); ++k) scores->push_back(Score(out[k]));
         return;
     }
-    for (int c = 0; c < gc_.Col_InMap; ++c)
-        for (int r = 0; r < gc_.Row_InMap; ++r) {
+    const int rows = gc_.Row_InMap, cols = gc_.Col_InMap;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
             const int i = Coded::Index(r, c);
             const uint8_t f = flags_[i];
             if (!(f & kFrom)) continue;
@@ -199,6 +203,8 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
                 ListAway(pieces_[i], r, c, out);
                 continue;
             }
+            // Unrolled, each step's offset and direction are constants of the code.
+#pragma GCC unroll 4
             for (const Step& s : kSteps) {
                 const int j = i + s.di;
                 const uint8_t f2 = flags_[j];
@@ -209,9 +215,16 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
                 // is; MatchSpical reads where both pieces say they are.
                 if ((f2 & kHome) || !((f | f2) & kSpecial)) {
                     const bool fires = Fires(i, j);
+                    if (scores) {
+                        // One trial exchange tells both whether the swap is a move and what it scores.
+                        const std::array<Coded::Shape, 2> shapes = codes_.SwapShapesAt(i, j);
+                        if (!fires && !shapes[0].made && !shapes[1].made) continue;
+                        out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+                        scores->push_back(HomeScore(i, j, fires, shapes));
+                        continue;
+                    }
                     if (!fires && !codes_.SwapMakesShapeAt(i, j)) continue;
                     out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
-                    if (scores) scores->push_back(HomeScore(i, j, fires));
                 } else if (RealIsMove(pieces_[i], r, c, r2, c2)) {
                     out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
                 }
@@ -219,8 +232,7 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
         }
 }
 
-int MoveSearch::HomeScore(int i, int j, bool fires) {
-    const std::array<Coded::Shape, 2> shapes = codes_.SwapShapesAt(i, j);
+int MoveSearch::HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const {
     const BaseBox* into[2] = {pieces_[j], pieces_[i]};
     int score = fires ? SpecialScore(pieces_[i], pieces_[j]) : 0;
     for (int k = 0; k < 2; ++k)
@@ -267,7 +279,7 @@ int MoveSearch::Score(const SimMove& m) {
     const int i = Coded::Index(m.r1, m.c1), j = Coded::Index(m.r2, m.c2);
     if (!pieces_[i]) return -1;
     if (!(flags_[i] & kHome) || !(flags_[j] & kHome)) return RealScore(m);
-    return HomeScore(i, j, Fires(i, j));
+    return HomeScore(i, j, Fires(i, j), codes_.SwapShapesAt(i, j));
 }
 
 int MoveSearch::RealScore(const SimMove& m) {
@@ -336,19 +348,25 @@ void Play::Problem(const std::string& what) {
 
 void Play::NoteSeeds() {
     GameControl& g = *gc_;
-    for (int r = 0; r < g.Row_InMap; ++r)
-        for (int c = 0; c < g.Col_InMap; ++c) {
-            if (g.Status_Arr[r][c] != GameControl::_Build_Special_) continue;
-            BaseBox* b = g.Box_Arr[r][c];
+    const int cols = g.Col_InMap;
+    for (int r = 0; r < g.Row_InMap; ++r) {
+        // Every pass looks at every cell and few hold a seed: a plain search of the row's states finds them.
+        const std::array<int, kMapCapacity>& states = g.Status_Arr[r];
+        const auto end = states.begin() + cols;
+        for (auto at = std::find(states.begin(), end, GameControl::_Build_Special_); at != end;
+             at = std::find(at + 1, end, GameControl::_Build_Special_)) {
+            BaseBox* b = g.Box_Arr[r][at - states.begin()];
             if (!b || b->m_specialType != SpecialType::No_Clear) continue;
             if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
             const bool known =
                 std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
             if (!known) seeds_.push_back({b, b->AliveToken()});
         }
+    }
 }
 
 void Play::CountFormed() {
+    if (seeds_.empty()) return;  // most steps come with no seed waiting for its special
     std::erase_if(seeds_, [&](const Noted& n) {
         BaseBox* b = n.Get();
         if (!b) return true;

@@ -142,30 +142,34 @@ TEST(Sim, PlaysEndWhenMovesRunOutOrTargetsAreMet) {
     EXPECT_EQ(j["lost_seeds"].size(), static_cast<size_t>(8 - s.Wins()));
 }
 
-// A board of pre-placed pieces (picture rows top first, one digit per piece), built and at rest on this
-// thread.
+// A level of pre-placed pieces (picture rows top first, one digit per piece, A for an area clear of 1s).
+MapData FixedLevel(const std::vector<std::string>& rows, std::vector<Target> targets) {
+    MapData d;
+    d.height = static_cast<int>(rows.size());
+    d.width = static_cast<int>(rows[0].size());
+    d.targets = std::move(targets);
+    d.creators = {{1, 10}, {2, 10}, {3, 10}};
+    d.boradData.assign(static_cast<size_t>(d.width * d.height), 0);
+    d.groundData.assign(static_cast<size_t>((d.width + 1) * (d.height + 1)), 0);
+    for (int i = 0; i < d.height; ++i)
+        for (int r = 0; r < d.width; ++r) {
+            const char ch = rows[static_cast<size_t>(i)][static_cast<size_t>(r)];
+            const int c = d.height - 1 - i;
+            if (ch == 'A')
+                d.objBoxes.push_back({0, 1, static_cast<int>(SpecialType::Area_Clear), r, c});
+            else
+                d.objBoxes.push_back({0, ch - '0', 0, r, c});
+        }
+    return d;
+}
+
+// That level built and at rest on this thread.
 class FixedBoard {
   public:
     FixedBoard(const std::vector<std::string>& rows, std::vector<Target> targets) {
         engine::Scheduler::Current().Reset();
-        MapData d;
-        d.height = static_cast<int>(rows.size());
-        d.width = static_cast<int>(rows[0].size());
-        d.targets = std::move(targets);
-        d.creators = {{1, 10}, {2, 10}, {3, 10}};
-        d.boradData.assign(static_cast<size_t>(d.width * d.height), 0);
-        d.groundData.assign(static_cast<size_t>((d.width + 1) * (d.height + 1)), 0);
-        for (int i = 0; i < d.height; ++i)
-            for (int r = 0; r < d.width; ++r) {
-                const char ch = rows[static_cast<size_t>(i)][static_cast<size_t>(r)];
-                const int c = d.height - 1 - i;
-                if (ch == 'A')
-                    d.objBoxes.push_back({0, 1, static_cast<int>(SpecialType::Area_Clear), r, c});
-                else
-                    d.objBoxes.push_back({0, ch - '0', 0, r, c});
-            }
         gc.m_useShell = false;
-        gc.SetMapData(d);
+        gc.SetMapData(FixedLevel(rows, std::move(targets)));
         built = gc.Start();
         gc.ControlTouch = true;
     }
@@ -212,6 +216,32 @@ TEST(Sim, GreedyPrefersFivesSpecialsAndTargetPieces) {
     const int threeScore = GreedyScore(plain.gc, *three);
     FixedBoard wanted(rows, {{5, 10}});
     EXPECT_GT(GreedyScore(wanted.gc, *three), threeScore);
+}
+
+TEST(Sim, GreedyPlaysItsBestScoredMove) {
+    // The board of the test above: of its moves, the five scores most; a listed move of the same swap
+    // must end the play exactly as the bot's own choice does.
+    const std::vector<std::string> rows = {"A56456", "564554", "645645", "223225", "452646"};
+    SimConfig c;
+    c.level = FixedLevel(rows, {{3, 10}});
+    c.level.move = 5;
+    c.checkInvariants = true;
+    c.maxMoves = 1;
+    const PlayResult bot = PlayOnce(c, 9);
+    c.bot = SimBot::None;
+    std::string error;
+    ASSERT_TRUE(ParseSimMoves("swap 2 0 2 1\n", c.moves, error)) << error;
+    const PlayResult listed = PlayOnce(c, 9);
+    for (const PlayResult* p : {&bot, &listed}) {
+        EXPECT_TRUE(p->problems.empty()) << p->problems.front();
+        EXPECT_EQ(p->movesMade, 1);
+    }
+    EXPECT_GE(bot.specialsMade[static_cast<int>(SpecialType::Color_Clear)], 1) << "the five made its special";
+    ExpectSamePlay(bot, listed);
+    // The next best move played instead ends elsewhere: the comparison tells the moves apart.
+    c.moves.clear();
+    ASSERT_TRUE(ParseSimMoves("swap 0 3 0 4\n", c.moves, error)) << error;
+    EXPECT_NE(PlayOnce(c, 9).digest, bot.digest);
 }
 
 TEST(Sim, MoveListsPlayThroughTheTouchCells) {
