@@ -4,7 +4,6 @@
 
 namespace engine {
 namespace {
-thread_local Scheduler* t_current = nullptr;
 thread_local void (*t_beforePick)() = nullptr;
 thread_local uint64_t t_ownedCalls = 0;
 
@@ -15,14 +14,13 @@ void BeforePick() {
 
 void Scheduler::SetBeforePick(void (*hook)()) { t_beforePick = hook; }
 
-Scheduler& Scheduler::Current() {
-    if (t_current) return *t_current;
+Scheduler& Scheduler::Own() {
     thread_local Scheduler own;
     return own;
 }
 
 void Scheduler::SetCurrent(Scheduler* s) {
-    t_current = s;
+    current_ = s;
     ++t_ownedCalls;
 }
 
@@ -30,8 +28,7 @@ uint64_t Scheduler::OwnedCallsMade() {
     return t_ownedCalls;
 }
 
-TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval,
-                        uint64_t seq) {
+TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, Micros interval, uint64_t seq) {
     uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -43,7 +40,6 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& n
     Timer& t = timers_[slot];
     t.fn = std::move(fn);
     t.owner = owner;
-    t.name = std::move(name);
     t.interval = interval;
     t.seq = seq;
     t.live = true;
@@ -71,22 +67,29 @@ Scheduler::Timer* Scheduler::Get(TimerId id) {
     return t.live && t.gen == static_cast<uint32_t>(id >> 32) ? &t : nullptr;
 }
 
-TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name) {
+TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner) {
     if (delay < 0) delay = 0;
     const uint64_t seq = nextSeq_++;
-    const TimerId id = Take(std::move(fn), owner, std::move(name), interval, seq);
+    const TimerId id = Take(std::move(fn), owner, interval, seq);
     queue_.push(Entry{clock_.Now() + delay, seq, id});
     return id;
 }
 
+TimerId Scheduler::AddNamed(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner,
+                            std::string&& name) {
+    const TimerId id = Add(delay, interval, std::move(fn), owner);
+    timers_[id & 0xFFFFFFFFu].name = std::move(name);
+    return id;
+}
+
 TimerId Scheduler::AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner) {
-    const TimerId id = Take(std::move(fn), owner, {}, 0, order);
+    const TimerId id = Take(std::move(fn), owner, 0, order);
     queue_.push(Entry{std::max(due, clock_.Now()), order, id});
     return id;
 }
 
 TimerId Scheduler::Hold(uint64_t order, std::function<void()> fn, Owner owner) {
-    return Take(std::move(fn), owner, {}, 0, order);
+    return Take(std::move(fn), owner, 0, order);
 }
 
 bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
@@ -103,25 +106,26 @@ bool Scheduler::Live(const Entry& e) const {
 }
 
 TimerId Scheduler::After(double seconds, std::function<void()> fn, Owner owner) {
-    return Add(ToMicros(seconds), 0, std::move(fn), owner, {});
+    return Add(ToMicros(seconds), 0, std::move(fn), owner);
 }
 
 TimerId Scheduler::AfterMicros(Micros delay, std::function<void()> fn, Owner owner) {
-    return Add(delay, 0, std::move(fn), owner, {});
+    return Add(delay, 0, std::move(fn), owner);
 }
 
 TimerId Scheduler::Every(double interval, std::function<void()> fn, Owner owner, double first) {
     Micros iv = std::max<Micros>(1, ToMicros(interval));
-    return Add(first < 0 ? iv : ToMicros(first), iv, std::move(fn), owner, {});
+    return Add(first < 0 ? iv : ToMicros(first), iv, std::move(fn), owner);
 }
 
 TimerId Scheduler::Invoke(Owner owner, std::string name, double seconds, std::function<void()> fn) {
-    return Add(ToMicros(seconds), 0, std::move(fn), owner, std::move(name));
+    return AddNamed(ToMicros(seconds), 0, std::move(fn), owner, std::move(name));
 }
 
 TimerId Scheduler::InvokeRepeating(Owner owner, std::string name, double first, double interval,
                                    std::function<void()> fn) {
-    return Add(ToMicros(first), std::max<Micros>(1, ToMicros(interval)), std::move(fn), owner, std::move(name));
+    return AddNamed(ToMicros(first), std::max<Micros>(1, ToMicros(interval)), std::move(fn), owner,
+                    std::move(name));
 }
 
 void Scheduler::Forget(uint32_t slot) {
@@ -143,7 +147,7 @@ void Scheduler::Forget(uint32_t slot) {
     // The callback is freed last: its captures' destructors may schedule or cancel calls themselves.
     std::function<void()> gone = std::move(t.fn);
     t.fn = nullptr;
-    t.name.clear();
+    if (!t.name.empty()) t.name.clear();
     t.owner = nullptr;
     free_.push_back(slot);
 }

@@ -28,7 +28,7 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // The scheduler of this thread (the game's main loop, or one simulator thread).
-    static Scheduler& Current();
+    static Scheduler& Current() { return current_ ? *current_ : Own(); }
     // Makes `s` this thread's current scheduler (nullptr restores the thread's own default one).
     static void SetCurrent(Scheduler* s);
     // Counts, on this thread, every call made with an owner and every change of the current scheduler: while
@@ -115,6 +115,11 @@ public:
     void Reset();
 
 private:
+    // Set by SetCurrent; read in the header, since game code asks for the current scheduler for most calls.
+    static inline thread_local Scheduler* current_ = nullptr;
+    // The thread's own default scheduler.
+    static Scheduler& Own();
+
     struct Entry {
         Micros due;
         uint64_t seq;
@@ -133,9 +138,11 @@ private:
         bool live = false;
         uint32_t prevOwned = kNone, nextOwned = kNone;  // the owner's other pending calls
     };
-    TimerId Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name);
-    // Takes a free slot for a new pending call and returns its id.
-    TimerId Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval, uint64_t seq);
+    TimerId Add(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner);
+    // Add for a named call: only these carry a name.
+    TimerId AddNamed(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner, std::string&& name);
+    // Takes a free slot for a new pending call (without a name) and returns its id.
+    TimerId Take(std::function<void()>&& fn, Owner owner, Micros interval, uint64_t seq);
     // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
     Timer* Get(TimerId id);
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }

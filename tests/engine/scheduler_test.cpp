@@ -175,6 +175,10 @@ TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
     EXPECT_TRUE(s.IsInvoking(&b, "Next"));
     s.RunFor(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"a.Other", "b.Next"}));
+    // Unnamed calls that take the places the named ones left carry no name over.
+    for (int i = 0; i < 4; ++i) s.After(0.1, [] {}, &a);
+    EXPECT_FALSE(s.IsInvoking(&a, "Next"));
+    EXPECT_FALSE(s.IsInvoking(&a, "Other"));
 }
 
 TEST(SchedulerTest, RepeatingCallsAndIdleRuns) {
