@@ -38,7 +38,7 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, Micros interval
         timers_.emplace_back();
     }
     Timer& t = timers_[slot];
-    t.fn = std::move(fn);
+    t.fn.swap(fn);  // a free slot's callback is empty
     t.owner = owner;
     t.interval = interval;
     t.seq = seq;
@@ -129,6 +129,13 @@ TimerId Scheduler::InvokeRepeating(Owner owner, std::string name, double first, 
 }
 
 void Scheduler::Forget(uint32_t slot) {
+    // The callback is freed last: its captures' destructors may schedule or cancel calls themselves.
+    std::function<void()> gone;
+    gone.swap(timers_[slot].fn);
+    Release(slot);
+}
+
+void Scheduler::Release(uint32_t slot) {
     Timer& t = timers_[slot];
     if (t.owner) {
         if (t.nextOwned != kNone) timers_[t.nextOwned].prevOwned = t.prevOwned;
@@ -144,9 +151,6 @@ void Scheduler::Forget(uint32_t slot) {
     --liveCount_;
     t.live = false;
     if (++t.gen == 0) t.gen = 1;  // ids are never 0
-    // The callback is freed last: its captures' destructors may schedule or cancel calls themselves.
-    std::function<void()> gone = std::move(t.fn);
-    t.fn = nullptr;
     if (!t.name.empty()) t.name.clear();
     t.owner = nullptr;
     free_.push_back(slot);
@@ -219,8 +223,8 @@ void Scheduler::RunOne(const Entry& e) {
         t->seq = nextSeq_++;
         queue_.push(Entry{e.due + t->interval, t->seq, e.id});
     } else {
-        fn = std::move(t->fn);
-        Forget(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
+        fn.swap(t->fn);
+        Release(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
     }
     fn();
     if (afterDispatch_) afterDispatch_();
@@ -289,9 +293,15 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
 }
 
 void Scheduler::Reset() {
+    // The callbacks go last, once everything is dropped: their captures' destructors may schedule calls, which
+    // then belong to the fresh start.
+    std::vector<std::function<void()>> gone;
+    for (uint32_t i = 0; i < timers_.size(); ++i) {
+        if (!timers_[i].live) continue;
+        gone.emplace_back().swap(timers_[i].fn);
+        Release(i);
+    }
     queue_ = {};
-    for (uint32_t i = 0; i < timers_.size(); ++i)
-        if (timers_[i].live) Forget(i);
     byOwner_.Clear();
     liveCount_ = 0;
     liveOneShots_ = 0;

@@ -148,6 +148,9 @@ private:
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }
     // The id of the call now in `slot`.
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
+    // Ends the pending call in `slot` and frees the slot; its callback must have been taken out already.
+    void Release(uint32_t slot);
+    // Ends the pending call in `slot`, freeing its callback last.
     void Forget(uint32_t slot);
     // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
     // common owner with none or one stays a small function.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,28 @@ TEST(SchedulerTest, IdsOfEndedCallsStayDeadWhenTheirPlacesAreReused) {
     EXPECT_TRUE(s.IsPending(afterReset));
     s.RunFor(1);
     EXPECT_EQ(ran, 8 + 6 + 1);
+    EXPECT_EQ(s.PendingCount(), 0u);
+}
+
+TEST(SchedulerTest, ACallbackFreedAfterItsRunOrCancelMaySchedule) {
+    // A callback's captures may schedule calls when they go; by then its place is free and may be taken by
+    // the very call they schedule, which must run as itself.
+    Scheduler s;
+    std::vector<std::string> log;
+    auto tail = [&](const char* what) {
+        return std::shared_ptr<int>(new int(0), [&s, &log, what](int* p) {
+            delete p;
+            s.After(0.05, [&log, what] { log.push_back(what); });
+        });
+    };
+    s.After(0.1, [&log, t = tail("after run")] { log.push_back("run"); });
+    const TimerId doomed = s.After(0.1, [&log, t = tail("after cancel")] { log.push_back("cancelled ran"); });
+    EXPECT_TRUE(s.Cancel(doomed));
+    s.Every(0.3, [&log, t = tail("after repeating")] { log.push_back("repeating"); });
+    s.RunFor(0.3);
+    s.Reset();  // the repeating call's tail schedules into the emptied scheduler
+    s.RunFor(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"after cancel", "run", "after run", "repeating", "after repeating"}));
     EXPECT_EQ(s.PendingCount(), 0u);
 }
 
