@@ -208,9 +208,7 @@ std::optional<Micros> Scheduler::NextDue() const {
     return queue_.top().due;
 }
 
-void Scheduler::RunOne(const Entry& e) {
-    Timer* t = Get(e.id);
-    if (!t || t->seq != e.seq) return;
+void Scheduler::Run(const Entry& e, Timer& t) {
     clock_.AdvanceTo(e.due);
     // A call placed at an earlier order than one already run never takes the run back before a mark.
     if (e.due > posDue_ || (e.due == posDue_ && e.seq > posSeq_)) {
@@ -218,12 +216,12 @@ void Scheduler::RunOne(const Entry& e) {
         posSeq_ = e.seq;
     }
     std::function<void()> fn;
-    if (t->interval > 0) {
-        fn = t->fn;  // keep the stored one for the next round
-        t->seq = nextSeq_++;
-        queue_.push(Entry{e.due + t->interval, t->seq, e.id});
+    if (t.interval > 0) {
+        fn = t.fn;  // keep the stored one for the next round
+        t.seq = nextSeq_++;
+        queue_.push(Entry{e.due + t.interval, t.seq, e.id});
     } else {
-        fn.swap(t->fn);
+        fn.swap(t.fn);
         Release(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
     }
     fn();
@@ -250,10 +248,11 @@ void Scheduler::AdvanceTo(Micros t) {
 bool Scheduler::Step() {
     BeforePick();
     while (!queue_.empty()) {
-        Entry e = queue_.top();
+        const Entry e = queue_.top();
         queue_.pop();
-        if (!Live(e)) continue;
-        RunOne(e);
+        Timer* t = Get(e.id);
+        if (!t || t->seq != e.seq) continue;  // cancelled or moved since
+        Run(e, *t);
         return true;
     }
     return false;

@@ -155,7 +155,12 @@ private:
     // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
     // common owner with none or one stays a small function.
     [[gnu::noinline]] void CancelListed(uint32_t head);
-    void RunOne(const Entry& e);
+    // Runs the call `e` stands for, if it still stands for a pending one.
+    void RunOne(const Entry& e) {
+        if (Timer* t = Get(e.id); t && t->seq == e.seq) Run(e, *t);
+    }
+    // Runs the pending call `t` that `e` stands for.
+    void Run(const Entry& e, Timer& t);
     // Moves the clock to `t` once every call due by then has run: every mark up to that instant is passed.
     void AdvanceTo(Micros t);
     // Whether a heap entry still stands for a pending call.
