@@ -4,7 +4,6 @@
 
 namespace engine {
 namespace {
-thread_local Scheduler* t_current = nullptr;
 thread_local void (*t_beforePick)() = nullptr;
 thread_local uint64_t t_ownedCalls = 0;
 
@@ -15,14 +14,13 @@ void BeforePick() {
 
 void Scheduler::SetBeforePick(void (*hook)()) { t_beforePick = hook; }
 
-Scheduler& Scheduler::Current() {
-    if (t_current) return *t_current;
+Scheduler& Scheduler::Own() {
     thread_local Scheduler own;
     return own;
 }
 
 void Scheduler::SetCurrent(Scheduler* s) {
-    t_current = s;
+    current_ = s;
     ++t_ownedCalls;
 }
 
@@ -30,8 +28,7 @@ uint64_t Scheduler::OwnedCallsMade() {
     return t_ownedCalls;
 }
 
-TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval,
-                        uint64_t seq) {
+TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, Micros interval, uint64_t seq) {
     uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -41,9 +38,8 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, std::string&& n
         timers_.emplace_back();
     }
     Timer& t = timers_[slot];
-    t.fn = std::move(fn);
+    t.fn.swap(fn);  // a free slot's callback is empty
     t.owner = owner;
-    t.name = std::move(name);
     t.interval = interval;
     t.seq = seq;
     t.live = true;
@@ -71,22 +67,29 @@ Scheduler::Timer* Scheduler::Get(TimerId id) {
     return t.live && t.gen == static_cast<uint32_t>(id >> 32) ? &t : nullptr;
 }
 
-TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name) {
+TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner) {
     if (delay < 0) delay = 0;
     const uint64_t seq = nextSeq_++;
-    const TimerId id = Take(std::move(fn), owner, std::move(name), interval, seq);
+    const TimerId id = Take(std::move(fn), owner, interval, seq);
     queue_.push(Entry{clock_.Now() + delay, seq, id});
     return id;
 }
 
+TimerId Scheduler::AddNamed(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner,
+                            std::string&& name) {
+    const TimerId id = Add(delay, interval, std::move(fn), owner);
+    timers_[id & 0xFFFFFFFFu].name = std::move(name);
+    return id;
+}
+
 TimerId Scheduler::AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner) {
-    const TimerId id = Take(std::move(fn), owner, {}, 0, order);
+    const TimerId id = Take(std::move(fn), owner, 0, order);
     queue_.push(Entry{std::max(due, clock_.Now()), order, id});
     return id;
 }
 
 TimerId Scheduler::Hold(uint64_t order, std::function<void()> fn, Owner owner) {
-    return Take(std::move(fn), owner, {}, 0, order);
+    return Take(std::move(fn), owner, 0, order);
 }
 
 bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
@@ -103,28 +106,36 @@ bool Scheduler::Live(const Entry& e) const {
 }
 
 TimerId Scheduler::After(double seconds, std::function<void()> fn, Owner owner) {
-    return Add(ToMicros(seconds), 0, std::move(fn), owner, {});
+    return Add(ToMicros(seconds), 0, std::move(fn), owner);
 }
 
 TimerId Scheduler::AfterMicros(Micros delay, std::function<void()> fn, Owner owner) {
-    return Add(delay, 0, std::move(fn), owner, {});
+    return Add(delay, 0, std::move(fn), owner);
 }
 
 TimerId Scheduler::Every(double interval, std::function<void()> fn, Owner owner, double first) {
     Micros iv = std::max<Micros>(1, ToMicros(interval));
-    return Add(first < 0 ? iv : ToMicros(first), iv, std::move(fn), owner, {});
+    return Add(first < 0 ? iv : ToMicros(first), iv, std::move(fn), owner);
 }
 
 TimerId Scheduler::Invoke(Owner owner, std::string name, double seconds, std::function<void()> fn) {
-    return Add(ToMicros(seconds), 0, std::move(fn), owner, std::move(name));
+    return AddNamed(ToMicros(seconds), 0, std::move(fn), owner, std::move(name));
 }
 
 TimerId Scheduler::InvokeRepeating(Owner owner, std::string name, double first, double interval,
                                    std::function<void()> fn) {
-    return Add(ToMicros(first), std::max<Micros>(1, ToMicros(interval)), std::move(fn), owner, std::move(name));
+    return AddNamed(ToMicros(first), std::max<Micros>(1, ToMicros(interval)), std::move(fn), owner,
+                    std::move(name));
 }
 
 void Scheduler::Forget(uint32_t slot) {
+    // The callback is freed last: its captures' destructors may schedule or cancel calls themselves.
+    std::function<void()> gone;
+    gone.swap(timers_[slot].fn);
+    Release(slot);
+}
+
+void Scheduler::Release(uint32_t slot) {
     Timer& t = timers_[slot];
     if (t.owner) {
         if (t.nextOwned != kNone) timers_[t.nextOwned].prevOwned = t.prevOwned;
@@ -140,10 +151,7 @@ void Scheduler::Forget(uint32_t slot) {
     --liveCount_;
     t.live = false;
     if (++t.gen == 0) t.gen = 1;  // ids are never 0
-    // The callback is freed last: its captures' destructors may schedule or cancel calls themselves.
-    std::function<void()> gone = std::move(t.fn);
-    t.fn = nullptr;
-    t.name.clear();
+    if (!t.name.empty()) t.name.clear();
     t.owner = nullptr;
     free_.push_back(slot);
 }
@@ -200,9 +208,7 @@ std::optional<Micros> Scheduler::NextDue() const {
     return queue_.top().due;
 }
 
-void Scheduler::RunOne(const Entry& e) {
-    Timer* t = Get(e.id);
-    if (!t || t->seq != e.seq) return;
+void Scheduler::Run(const Entry& e, Timer& t) {
     clock_.AdvanceTo(e.due);
     // A call placed at an earlier order than one already run never takes the run back before a mark.
     if (e.due > posDue_ || (e.due == posDue_ && e.seq > posSeq_)) {
@@ -210,13 +216,13 @@ void Scheduler::RunOne(const Entry& e) {
         posSeq_ = e.seq;
     }
     std::function<void()> fn;
-    if (t->interval > 0) {
-        fn = t->fn;  // keep the stored one for the next round
-        t->seq = nextSeq_++;
-        queue_.push(Entry{e.due + t->interval, t->seq, e.id});
+    if (t.interval > 0) {
+        fn = t.fn;  // keep the stored one for the next round
+        t.seq = nextSeq_++;
+        queue_.push(Entry{e.due + t.interval, t.seq, e.id});
     } else {
-        fn = std::move(t->fn);
-        Forget(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
+        fn.swap(t.fn);
+        Release(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
     }
     fn();
     if (afterDispatch_) afterDispatch_();
@@ -242,10 +248,11 @@ void Scheduler::AdvanceTo(Micros t) {
 bool Scheduler::Step() {
     BeforePick();
     while (!queue_.empty()) {
-        Entry e = queue_.top();
+        const Entry e = queue_.top();
         queue_.pop();
-        if (!Live(e)) continue;
-        RunOne(e);
+        Timer* t = Get(e.id);
+        if (!t || t->seq != e.seq) continue;  // cancelled or moved since
+        Run(e, *t);
         return true;
     }
     return false;
@@ -285,9 +292,15 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
 }
 
 void Scheduler::Reset() {
+    // The callbacks go last, once everything is dropped: their captures' destructors may schedule calls, which
+    // then belong to the fresh start.
+    std::vector<std::function<void()>> gone;
+    for (uint32_t i = 0; i < timers_.size(); ++i) {
+        if (!timers_[i].live) continue;
+        gone.emplace_back().swap(timers_[i].fn);
+        Release(i);
+    }
     queue_ = {};
-    for (uint32_t i = 0; i < timers_.size(); ++i)
-        if (timers_[i].live) Forget(i);
     byOwner_.Clear();
     liveCount_ = 0;
     liveOneShots_ = 0;

@@ -28,7 +28,7 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // The scheduler of this thread (the game's main loop, or one simulator thread).
-    static Scheduler& Current();
+    static Scheduler& Current() { return current_ ? *current_ : Own(); }
     // Makes `s` this thread's current scheduler (nullptr restores the thread's own default one).
     static void SetCurrent(Scheduler* s);
     // Counts, on this thread, every call made with an owner and every change of the current scheduler: while
@@ -115,6 +115,11 @@ public:
     void Reset();
 
 private:
+    // Set by SetCurrent; read in the header, since game code asks for the current scheduler for most calls.
+    static inline thread_local Scheduler* current_ = nullptr;
+    // The thread's own default scheduler.
+    static Scheduler& Own();
+
     struct Entry {
         Micros due;
         uint64_t seq;
@@ -133,19 +138,29 @@ private:
         bool live = false;
         uint32_t prevOwned = kNone, nextOwned = kNone;  // the owner's other pending calls
     };
-    TimerId Add(Micros delay, Micros interval, std::function<void()> fn, Owner owner, std::string name);
-    // Takes a free slot for a new pending call and returns its id.
-    TimerId Take(std::function<void()>&& fn, Owner owner, std::string&& name, Micros interval, uint64_t seq);
+    TimerId Add(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner);
+    // Add for a named call: only these carry a name.
+    TimerId AddNamed(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner, std::string&& name);
+    // Takes a free slot for a new pending call (without a name) and returns its id.
+    TimerId Take(std::function<void()>&& fn, Owner owner, Micros interval, uint64_t seq);
     // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
     Timer* Get(TimerId id);
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }
     // The id of the call now in `slot`.
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
+    // Ends the pending call in `slot` and frees the slot; its callback must have been taken out already.
+    void Release(uint32_t slot);
+    // Ends the pending call in `slot`, freeing its callback last.
     void Forget(uint32_t slot);
     // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
     // common owner with none or one stays a small function.
     [[gnu::noinline]] void CancelListed(uint32_t head);
-    void RunOne(const Entry& e);
+    // Runs the call `e` stands for, if it still stands for a pending one.
+    void RunOne(const Entry& e) {
+        if (Timer* t = Get(e.id); t && t->seq == e.seq) Run(e, *t);
+    }
+    // Runs the pending call `t` that `e` stands for.
+    void Run(const Entry& e, Timer& t);
     // Moves the clock to `t` once every call due by then has run: every mark up to that instant is passed.
     void AdvanceTo(Micros t);
     // Whether a heap entry still stands for a pending call.

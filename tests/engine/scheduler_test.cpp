@@ -2,6 +2,11 @@
 // and the time scale.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,31 @@
 
 namespace engine {
 namespace {
+
+TEST(SchedulerTest, SecondsBecomeMicrosRoundedLikeLlround) {
+    // Every call's time goes through this: it must give llround's micros for every input, halves and the
+    // neighbours of halves included, on both sides of zero.
+    const double half = 0.5e-6, big = 0x1p52 / 1e6;
+    std::vector<double> cases = {0.0, -0.0, half, -half, 3 * half, -3 * half, 0.1, 0.06 * 1 + 0.04, 0.2, -0.2,
+                                 1.0, 3600, big, -big, 2 * big, -2 * big, 9.2e12, -9.2e12,
+                                 std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()};
+    for (double c : {half, 3 * half, 2.5e-6, 1234567.5e-6, big / 2, big}) {
+        const double x = c * 1e6;
+        for (double v : {std::nextafter(x, 0.0), std::nextafter(x, 2 * x + 1)}) {
+            cases.push_back(v / 1e6);
+            cases.push_back(-v / 1e6);
+        }
+    }
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> wide(-1e7, 1e7), narrow(-3, 3);
+    std::uniform_int_distribution<int64_t> micros(-(int64_t{1} << 40), int64_t{1} << 40);
+    for (int i = 0; i < 20000; ++i) {
+        cases.push_back(wide(rng));
+        cases.push_back(narrow(rng));
+        cases.push_back((static_cast<double>(micros(rng)) + 0.5) / 1e6);  // halves, after a division
+    }
+    for (double c : cases) EXPECT_EQ(ToMicros(c), std::llround(c * 1e6)) << "seconds " << c;
+}
 
 TEST(SchedulerTest, CallsDueTogetherRunInSchedulingOrder) {
     Scheduler s;
@@ -128,6 +158,28 @@ TEST(SchedulerTest, IdsOfEndedCallsStayDeadWhenTheirPlacesAreReused) {
     EXPECT_EQ(s.PendingCount(), 0u);
 }
 
+TEST(SchedulerTest, ACallbackFreedAfterItsRunOrCancelMaySchedule) {
+    // A callback's captures may schedule calls when they go; by then its place is free and may be taken by
+    // the very call they schedule, which must run as itself.
+    Scheduler s;
+    std::vector<std::string> log;
+    auto tail = [&](const char* what) {
+        return std::shared_ptr<int>(new int(0), [&s, &log, what](int* p) {
+            delete p;
+            s.After(0.05, [&log, what] { log.push_back(what); });
+        });
+    };
+    s.After(0.1, [&log, t = tail("after run")] { log.push_back("run"); });
+    const TimerId doomed = s.After(0.1, [&log, t = tail("after cancel")] { log.push_back("cancelled ran"); });
+    EXPECT_TRUE(s.Cancel(doomed));
+    s.Every(0.3, [&log, t = tail("after repeating")] { log.push_back("repeating"); });
+    s.RunFor(0.3);
+    s.Reset();  // the repeating call's tail schedules into the emptied scheduler
+    s.RunFor(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"after cancel", "run", "after run", "repeating", "after repeating"}));
+    EXPECT_EQ(s.PendingCount(), 0u);
+}
+
 TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
     Scheduler s;
     int a = 0, b = 0;
@@ -145,6 +197,10 @@ TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
     EXPECT_TRUE(s.IsInvoking(&b, "Next"));
     s.RunFor(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"a.Other", "b.Next"}));
+    // Unnamed calls that take the places the named ones left carry no name over.
+    for (int i = 0; i < 4; ++i) s.After(0.1, [] {}, &a);
+    EXPECT_FALSE(s.IsInvoking(&a, "Next"));
+    EXPECT_FALSE(s.IsInvoking(&a, "Other"));
 }
 
 TEST(SchedulerTest, RepeatingCallsAndIdleRuns) {
