@@ -74,6 +74,13 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     return children_.back().get();
 }
 
+Node* Node::AddFreeChild(std::unique_ptr<Node> child) {
+    child->parent_ = this;
+    if (children_.capacity() == 0) children_.reserve(4);
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     auto& sib = parent_->children_;
@@ -178,7 +185,10 @@ void Node::Renew(std::string_view name) {
     freeing_ = false;
     waiting_ = false;
     endedAt_ = 0;
-    onPointerDown = onPointerUp = onBeginDrag = onDrag = onEndDrag = onClick = nullptr;
+    // Most nodes never had a handler: an empty one is left as it is, not swapped with an empty one.
+    for (std::function<void(const PointerEvent&)>* handler :
+         {&onPointerDown, &onPointerUp, &onBeginDrag, &onDrag, &onEndDrag, &onClick})
+        if (*handler) *handler = nullptr;
 }
 
 void Node::Release(std::unique_ptr<Node> self) {
@@ -254,6 +264,9 @@ void Node::EndCalls() {
     if (destroyed_ && endedAt_ == EndMark()) return;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
+    // A destroyed node's calls and tweens are ended again from here: a renew right after the flush has none
+    // to look for unless something was tied to an owner meanwhile.
+    if (destroyed_) endedAt_ = EndMark();
 }
 
 void Node::EndSubtreeCalls() {
@@ -262,10 +275,13 @@ void Node::EndSubtreeCalls() {
 }
 
 void Node::ReleaseWaitingChildren() {
+    // The children before the first waiting one stay where they are.
     size_t kept = 0;
-    for (size_t i = 0; i < children_.size(); ++i) {
+    while (kept < children_.size() && !children_[kept]->waiting_) ++kept;
+    for (size_t i = kept; i < children_.size(); ++i) {
         if (!children_[i]->waiting_) {
-            if (kept != i) children_[kept] = std::move(children_[i]);
+            // Every slot from `kept` up to `i` is empty already: a swap moves the child down, deleting nothing.
+            children_[kept].swap(children_[i]);
             ++kept;
             continue;
         }

@@ -41,6 +41,9 @@ public:
     Node* Child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     // Takes ownership of `child` as the last sibling and returns it.
     Node* AddChild(std::unique_ptr<Node> child);
+    // AddChild for a node known to be in no tree and to hold no part of this one (a spare taken from a pool
+    // of freed nodes): the checks AddChild makes for a node that may sit in a tree are skipped.
+    Node* AddFreeChild(std::unique_ptr<Node> child);
     // Creates a child of type T in place.
     template <class T = Node, class... A>
     T* Add(A&&... args) {

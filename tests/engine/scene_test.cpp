@@ -306,6 +306,10 @@ TEST_F(SceneTest, NodesLeftWaitingByTheFlushAreFreedInAllButMemoryUntilASweep) {
     EXPECT_EQ(top.ChildCount(), 5u);
     EXPECT_EQ(earlyRef.Get(), nullptr);
     EXPECT_EQ(kidRef.Get(), nullptr);
+    // A call tied to a waiting node after the flush ends all the same when the node is renewed.
+    bool lateRan = false;
+    sched_.After(
+        0.1, [&] { lateRan = true; }, early);
 
     top.ReleaseWaitingChildren();
     ASSERT_EQ(spares.size(), 2u);
@@ -316,6 +320,23 @@ TEST_F(SceneTest, NodesLeftWaitingByTheFlushAreFreedInAllButMemoryUntilASweep) {
     EXPECT_EQ(top.Child(1), mid);
     EXPECT_EQ(top.Child(2), last);
     for (const auto& n : spares) EXPECT_EQ(n->Parent(), nullptr);
+    spares[0]->Renew("again");
+    sched_.RunFor(1);
+    EXPECT_FALSE(lateRan);
+
+    // A sweep whose first child waits keeps the others in their order.
+    Node* front = top.Add<Waits>(spares);
+    front->SetAsFirstSibling();
+    front->Destroy();
+    Node::FlushDestroyed();
+    top.ReleaseWaitingChildren();
+    ASSERT_EQ(top.ChildCount(), 3u);
+    EXPECT_EQ(top.Child(0), first);
+    EXPECT_EQ(top.Child(1), mid);
+    EXPECT_EQ(top.Child(2), last);
+    ASSERT_EQ(spares.size(), 3u);
+    EXPECT_EQ(spares[2].get(), front);
+    spares.pop_back();
 
     // One still waiting when its parent is freed goes to Release with the parent's other children.
     Node* layer = top.Add<Node>("layer");
