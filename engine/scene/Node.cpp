@@ -186,9 +186,12 @@ void Node::Renew(std::string_view name) {
     waiting_ = false;
     endedAt_ = 0;
     // Most nodes never had a handler: an empty one is left as it is, not swapped with an empty one.
-    for (std::function<void(const PointerEvent&)>* handler :
-         {&onPointerDown, &onPointerUp, &onBeginDrag, &onDrag, &onEndDrag, &onClick})
-        if (*handler) *handler = nullptr;
+    if (onPointerDown) onPointerDown = nullptr;
+    if (onPointerUp) onPointerUp = nullptr;
+    if (onBeginDrag) onBeginDrag = nullptr;
+    if (onDrag) onDrag = nullptr;
+    if (onEndDrag) onEndDrag = nullptr;
+    if (onClick) onClick = nullptr;
 }
 
 void Node::Release(std::unique_ptr<Node> self) {
