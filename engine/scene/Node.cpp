@@ -210,25 +210,37 @@ void Node::MarkDestroyed() {
 void Node::Destroy() {
     if (destroyed_) return;
     MarkDestroyed();
-    if (!children_.empty()) {
-        // Depth first, last child first, as a stack walks it.
-        std::vector<Node*> stack;
-        if (!t_spareStacks.empty()) {
-            stack = std::move(t_spareStacks.back());
-            t_spareStacks.pop_back();
-        }
-        for (auto& c : children_) stack.push_back(c.get());
-        while (!stack.empty()) {
-            Node* n = stack.back();
-            stack.pop_back();
-            if (n->destroyed_) continue;
-            n->MarkDestroyed();
-            for (auto& c : n->children_) stack.push_back(c.get());
-        }
-        t_spareStacks.push_back(std::move(stack));
-    }
+    MarkDescendants();
     doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);
+}
+
+void Node::MarkDescendants() {
+    if (children_.empty()) return;
+    if (children_.size() == 1 && children_[0]->children_.empty()) {
+        // One child with none of its own (a piece and its picture): no stack to walk. Whatever its OnDestroy
+        // gives it is walked next, as the stack would.
+        Node* only = children_[0].get();
+        if (only->destroyed_) return;
+        only->MarkDestroyed();
+        only->MarkDescendants();
+        return;
+    }
+    // Depth first, last child first, as a stack walks it.
+    std::vector<Node*> stack;
+    if (!t_spareStacks.empty()) {
+        stack = std::move(t_spareStacks.back());
+        t_spareStacks.pop_back();
+    }
+    for (auto& c : children_) stack.push_back(c.get());
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->destroyed_) continue;
+        n->MarkDestroyed();
+        for (auto& c : n->children_) stack.push_back(c.get());
+    }
+    t_spareStacks.push_back(std::move(stack));
 }
 
 void Node::DestroyChildren() {

@@ -215,6 +215,8 @@ private:
     void EndSubtreeCalls();
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
     void MarkDestroyed();
+    // MarkDestroyed for every descendant not destroyed yet, depth first, last child first.
+    void MarkDescendants();
 
     // Renew() sets each of these back to the value here: a new field goes there too.
     std::string name_;
