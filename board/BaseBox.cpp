@@ -93,7 +93,8 @@ BaseBox* BaseBox::Make(engine::Node* layer) {
     if (t_spares.empty()) return layer->Add<BaseBox>();
     std::unique_ptr<BaseBox> box = std::move(t_spares.back());
     t_spares.pop_back();
-    return static_cast<BaseBox*>(layer->AddChild(std::move(box)));
+    // A spare is in no tree: it belongs to the list above until now.
+    return static_cast<BaseBox*>(layer->AddFreeChild(std::move(box)));
 }
 
 bool BaseBox::WaitsInParent() {

@@ -74,6 +74,13 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     return children_.back().get();
 }
 
+Node* Node::AddFreeChild(std::unique_ptr<Node> child) {
+    child->parent_ = this;
+    if (children_.capacity() == 0) children_.reserve(4);
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
 std::unique_ptr<Node> Node::Detach() {
     if (!parent_) return nullptr;
     auto& sib = parent_->children_;
@@ -178,7 +185,13 @@ void Node::Renew(std::string_view name) {
     freeing_ = false;
     waiting_ = false;
     endedAt_ = 0;
-    onPointerDown = onPointerUp = onBeginDrag = onDrag = onEndDrag = onClick = nullptr;
+    // Most nodes never had a handler: an empty one is left as it is, not swapped with an empty one.
+    if (onPointerDown) onPointerDown = nullptr;
+    if (onPointerUp) onPointerUp = nullptr;
+    if (onBeginDrag) onBeginDrag = nullptr;
+    if (onDrag) onDrag = nullptr;
+    if (onEndDrag) onEndDrag = nullptr;
+    if (onClick) onClick = nullptr;
 }
 
 void Node::Release(std::unique_ptr<Node> self) {
@@ -197,25 +210,37 @@ void Node::MarkDestroyed() {
 void Node::Destroy() {
     if (destroyed_) return;
     MarkDestroyed();
-    if (!children_.empty()) {
-        // Depth first, last child first, as a stack walks it.
-        std::vector<Node*> stack;
-        if (!t_spareStacks.empty()) {
-            stack = std::move(t_spareStacks.back());
-            t_spareStacks.pop_back();
-        }
-        for (auto& c : children_) stack.push_back(c.get());
-        while (!stack.empty()) {
-            Node* n = stack.back();
-            stack.pop_back();
-            if (n->destroyed_) continue;
-            n->MarkDestroyed();
-            for (auto& c : n->children_) stack.push_back(c.get());
-        }
-        t_spareStacks.push_back(std::move(stack));
-    }
+    MarkDescendants();
     doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);
+}
+
+void Node::MarkDescendants() {
+    if (children_.empty()) return;
+    if (children_.size() == 1 && children_[0]->children_.empty()) {
+        // One child with none of its own (a piece and its picture): no stack to walk. Whatever its OnDestroy
+        // gives it is walked next, as the stack would.
+        Node* only = children_[0].get();
+        if (only->destroyed_) return;
+        only->MarkDestroyed();
+        only->MarkDescendants();
+        return;
+    }
+    // Depth first, last child first, as a stack walks it.
+    std::vector<Node*> stack;
+    if (!t_spareStacks.empty()) {
+        stack = std::move(t_spareStacks.back());
+        t_spareStacks.pop_back();
+    }
+    for (auto& c : children_) stack.push_back(c.get());
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->destroyed_) continue;
+        n->MarkDestroyed();
+        for (auto& c : n->children_) stack.push_back(c.get());
+    }
+    t_spareStacks.push_back(std::move(stack));
 }
 
 void Node::DestroyChildren() {
@@ -254,6 +279,9 @@ void Node::EndCalls() {
     if (destroyed_ && endedAt_ == EndMark()) return;
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
+    // A destroyed node's calls and tweens are ended again from here: a renew right after the flush has none
+    // to look for unless something was tied to an owner meanwhile.
+    if (destroyed_) endedAt_ = EndMark();
 }
 
 void Node::EndSubtreeCalls() {
@@ -262,10 +290,13 @@ void Node::EndSubtreeCalls() {
 }
 
 void Node::ReleaseWaitingChildren() {
+    // The children before the first waiting one stay where they are.
     size_t kept = 0;
-    for (size_t i = 0; i < children_.size(); ++i) {
+    while (kept < children_.size() && !children_[kept]->waiting_) ++kept;
+    for (size_t i = kept; i < children_.size(); ++i) {
         if (!children_[i]->waiting_) {
-            if (kept != i) children_[kept] = std::move(children_[i]);
+            // Every slot from `kept` up to `i` is empty already: a swap moves the child down, deleting nothing.
+            children_[kept].swap(children_[i]);
             ++kept;
             continue;
         }

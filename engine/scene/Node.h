@@ -41,6 +41,9 @@ public:
     Node* Child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     // Takes ownership of `child` as the last sibling and returns it.
     Node* AddChild(std::unique_ptr<Node> child);
+    // AddChild for a node known to be in no tree and to hold no part of this one (a spare taken from a pool
+    // of freed nodes): the checks AddChild makes for a node that may sit in a tree are skipped.
+    Node* AddFreeChild(std::unique_ptr<Node> child);
     // Creates a child of type T in place.
     template <class T = Node, class... A>
     T* Add(A&&... args) {
@@ -212,6 +215,8 @@ private:
     void EndSubtreeCalls();
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
     void MarkDestroyed();
+    // MarkDestroyed for every descendant not destroyed yet, depth first, last child first.
+    void MarkDescendants();
 
     // Renew() sets each of these back to the value here: a new field goes there too.
     std::string name_;

@@ -204,6 +204,49 @@ TEST_F(SceneTest, DestroyDuringACallbackFreesAfterItAndCancelsAtOnce) {
     EXPECT_TRUE(token.expired());
 }
 
+// Notes its name when destroyed; a `spawning` one gives itself a child in its OnDestroy.
+struct Noted : Node {
+    Noted(std::string name, std::vector<std::string>& log, bool spawning = false)
+        : Node(std::move(name)), log_(log), spawning_(spawning) {}
+    void OnDestroy() override {
+        log_.push_back(Name());
+        if (spawning_) Add<Noted>(Name() + "+", log_);
+    }
+    std::vector<std::string>& log_;
+    bool spawning_;
+};
+
+TEST_F(SceneTest, DestroyReachesEveryDescendantDepthFirstLastChildFirst) {
+    struct Case {
+        const char* shape;
+        std::vector<std::string> order;
+    };
+    // A lone leaf child, a lone child that gains a child while it is destroyed, a lone child with a child of
+    // its own, and a wider tree.
+    const Case cases[] = {
+        {"leaf", {"top", "a"}},
+        {"spawns", {"top", "a", "a+"}},
+        {"chain", {"top", "a", "a1"}},
+        {"wide", {"top", "b", "a", "a2", "a1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::vector<std::string> log;
+        const std::string shape = c.shape;
+        auto* top = root_.Add<Noted>("top", log);
+        auto* a = top->Add<Noted>("a", log, shape == "spawns");
+        if (shape == "chain" || shape == "wide") a->Add<Noted>("a1", log);
+        if (shape == "wide") {
+            a->Add<Noted>("a2", log);
+            top->Add<Noted>("b", log);
+        }
+        top->Destroy();
+        EXPECT_EQ(log, c.order);
+        Node::FlushDestroyed();
+        EXPECT_EQ(root_.ChildCount(), 0u);
+    }
+}
+
 TEST_F(SceneTest, ANodeFreedBeforeTheFlushLeavesNothingBehind) {
     // A child destroyed, then its parent taken out and dropped before the flush: the flush must not touch
     // the freed child (the sanitizer build catches it if it does).
@@ -306,6 +349,10 @@ TEST_F(SceneTest, NodesLeftWaitingByTheFlushAreFreedInAllButMemoryUntilASweep) {
     EXPECT_EQ(top.ChildCount(), 5u);
     EXPECT_EQ(earlyRef.Get(), nullptr);
     EXPECT_EQ(kidRef.Get(), nullptr);
+    // A call tied to a waiting node after the flush ends all the same when the node is renewed.
+    bool lateRan = false;
+    sched_.After(
+        0.1, [&] { lateRan = true; }, early);
 
     top.ReleaseWaitingChildren();
     ASSERT_EQ(spares.size(), 2u);
@@ -316,6 +363,23 @@ TEST_F(SceneTest, NodesLeftWaitingByTheFlushAreFreedInAllButMemoryUntilASweep) {
     EXPECT_EQ(top.Child(1), mid);
     EXPECT_EQ(top.Child(2), last);
     for (const auto& n : spares) EXPECT_EQ(n->Parent(), nullptr);
+    spares[0]->Renew("again");
+    sched_.RunFor(1);
+    EXPECT_FALSE(lateRan);
+
+    // A sweep whose first child waits keeps the others in their order.
+    Node* front = top.Add<Waits>(spares);
+    front->SetAsFirstSibling();
+    front->Destroy();
+    Node::FlushDestroyed();
+    top.ReleaseWaitingChildren();
+    ASSERT_EQ(top.ChildCount(), 3u);
+    EXPECT_EQ(top.Child(0), first);
+    EXPECT_EQ(top.Child(1), mid);
+    EXPECT_EQ(top.Child(2), last);
+    ASSERT_EQ(spares.size(), 3u);
+    EXPECT_EQ(spares[2].get(), front);
+    spares.pop_back();
 
     // One still waiting when its parent is freed goes to Release with the parent's other children.
     Node* layer = top.Add<Node>("layer");
