@@ -36,7 +36,9 @@ BaseBox* DraggablePiece(const GameControl& g, int r, int c) {
 }
 }  // namespace
 
-Board::Board() : engine::Node("Board") { SetRaycastTarget(true); }
+Board::Board() : engine::Node("Board") {
+    SetRaycastTarget(true);
+}
 
 void Board::OnPointerDown(const engine::PointerEvent& e) {
     GameControl* g = ControllerOf(this);

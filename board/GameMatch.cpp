@@ -285,8 +285,8 @@ void GameMatch::CodedBoard::TakeTrialTables() {
             const bool covered = g_.PaoPao_Arr[r][c] != nullptr;
             covered_[i] = covered;
             refused_[i] = covered || g_.Status_Arr[r][c] > GC::_Build_Special_;
-            // An uncovered cell's code is the one its piece carries; under a bubble blocker the code is -1 and
-            // the piece is looked at again.
+            // An uncovered cell's code is the one its piece carries; under a bubble blocker the code is -1
+            // and the piece is looked at again.
             bool resting = false;
             const int code = covered ? PieceCode(g_.Box_Arr[r][c], resting) : -1;
             carried_[i] = covered ? static_cast<int8_t>(resting ? code : -1) : codes_[i];
@@ -308,7 +308,8 @@ GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const 
     return {true, run(kStride), run(1), square};
 }
 
-std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapes(int r1, int c1, int r2, int c2) {
+std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapes(int r1, int c1, int r2,
+                                                                              int c2) {
     if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) return {};
     return SwapShapesAt(Index(r1, c1), Index(r2, c2));
 }
@@ -363,8 +364,8 @@ bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
 }
 
 void GameMatch::MarkCascades(const CascadeCells& found) {
-    // Marking changes only cell states and grass, never what CheckSame or CanStartCascade see, so the cells the
-    // scan found are the ones a scan that marked as it went would have met, in the same order.
+    // Marking changes only cell states and grass, never what CheckSame or CanStartCascade see, so the cells
+    // the scan found are the ones a scan that marked as it went would have met, in the same order.
     for (int i = 0; i < found.count; ++i) MarkCascade(found.cells[i][0], found.cells[i][1]);
 }
 
@@ -629,7 +630,9 @@ void GameMatch::MakeCombine(int r, int c, int type) {
                 b->SetSpecial(SpecialForSeed(type));
             b->m_bContract = false;
             if (fx::Shown())
-                engine::Sequence(b).Append(engine::DOScale(b, 1.3f, 0.1)).Append(engine::DOScale(b, 1.0f, 0.1));
+                engine::Sequence(b)
+                    .Append(engine::DOScale(b, 1.3f, 0.1))
+                    .Append(engine::DOScale(b, 1.0f, 0.1));
         },
         b);
 }

@@ -295,7 +295,8 @@ void Node::ReleaseWaitingChildren() {
     while (kept < children_.size() && !children_[kept]->waiting_) ++kept;
     for (size_t i = kept; i < children_.size(); ++i) {
         if (!children_[i]->waiting_) {
-            // Every slot from `kept` up to `i` is empty already: a swap moves the child down, deleting nothing.
+            // Every slot from `kept` up to `i` is empty already: a swap moves the child down, deleting
+            // nothing.
             children_[kept].swap(children_[i]);
             ++kept;
             continue;

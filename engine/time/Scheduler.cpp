@@ -292,8 +292,8 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
 }
 
 void Scheduler::Reset() {
-    // The callbacks go last, once everything is dropped: their captures' destructors may schedule calls, which
-    // then belong to the fresh start.
+    // The callbacks go last, once everything is dropped: their captures' destructors may schedule calls,
+    // which then belong to the fresh start.
     std::vector<std::function<void()>> gone;
     for (uint32_t i = 0; i < timers_.size(); ++i) {
         if (!timers_[i].live) continue;

@@ -103,8 +103,7 @@ TEST(FindNeedFill, SettlesTheWholeGridBeforeAnythingMoves) {
          {"n.", "2n", "31"},
          {"n.", "2n", "31"}},
         {"a portal takes the piece on its entrance to the exit; with the exit taken the next one waits on "
-         "the "
-         "entrance above an empty cell, and the top-row exit gets no new piece",
+         "the entrance above an empty cell, and the top-row exit gets no new piece",
          {"1.", "23", ".4"},
          [](MapData& d) {
              d.objTp.push_back(Obj(0, 0, 1, 0, 1));  // entrance 1 at (0, 1)

@@ -266,8 +266,8 @@ void ExpectShapes(const std::array<GameMatch::CodedBoard::Shape, 2>& coded,
 }
 
 // The move search judges and scores a swap on codes instead of exchanging the pieces; it must answer as
-// MatchItem, MatchX, MatchY and MatchSquare do on both cells after a real exchange, cells already cleared this
-// pass included.
+// MatchItem, MatchX, MatchY and MatchSquare do on both cells after a real exchange, cells already cleared
+// this pass included.
 TEST(CodedBoard, SwapsAnswerAsMatchItemAfterARealExchange) {
     std::mt19937 rng(11);
     for (int round = 0; round < 60; ++round) {

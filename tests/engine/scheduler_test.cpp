@@ -19,9 +19,26 @@ TEST(SchedulerTest, SecondsBecomeMicrosRoundedLikeLlround) {
     // Every call's time goes through this: it must give llround's micros for every input, halves and the
     // neighbours of halves included, on both sides of zero.
     const double half = 0.5e-6, big = 0x1p52 / 1e6;
-    std::vector<double> cases = {0.0, -0.0, half, -half, 3 * half, -3 * half, 0.1, 0.06 * 1 + 0.04, 0.2, -0.2,
-                                 1.0, 3600, big, -big, 2 * big, -2 * big, 9.2e12, -9.2e12,
-                                 std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()};
+    std::vector<double> cases = {0.0,
+                                 -0.0,
+                                 half,
+                                 -half,
+                                 3 * half,
+                                 -3 * half,
+                                 0.1,
+                                 0.06 * 1 + 0.04,
+                                 0.2,
+                                 -0.2,
+                                 1.0,
+                                 3600,
+                                 big,
+                                 -big,
+                                 2 * big,
+                                 -2 * big,
+                                 9.2e12,
+                                 -9.2e12,
+                                 std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::min()};
     for (double c : {half, 3 * half, 2.5e-6, 1234567.5e-6, big / 2, big}) {
         const double x = c * 1e6;
         for (double v : {std::nextafter(x, 0.0), std::nextafter(x, 2 * x + 1)}) {
@@ -176,7 +193,8 @@ TEST(SchedulerTest, ACallbackFreedAfterItsRunOrCancelMaySchedule) {
     s.RunFor(0.3);
     s.Reset();  // the repeating call's tail schedules into the emptied scheduler
     s.RunFor(0.1);
-    EXPECT_EQ(log, (std::vector<std::string>{"after cancel", "run", "after run", "repeating", "after repeating"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"after cancel", "run", "after run", "repeating", "after repeating"}));
     EXPECT_EQ(s.PendingCount(), 0u);
 }
 
@@ -198,7 +216,9 @@ TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
     s.RunFor(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"a.Other", "b.Next"}));
     // Unnamed calls that take the places the named ones left carry no name over.
-    for (int i = 0; i < 4; ++i) s.After(0.1, [] {}, &a);
+    for (int i = 0; i < 4; ++i)
+        s.After(
+            0.1, [] {}, &a);
     EXPECT_FALSE(s.IsInvoking(&a, "Next"));
     EXPECT_FALSE(s.IsInvoking(&a, "Other"));
 }
