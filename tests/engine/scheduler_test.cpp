@@ -19,26 +19,11 @@ TEST(SchedulerTest, SecondsBecomeMicrosRoundedLikeLlround) {
     // Every call's time goes through this: it must give llround's micros for every input, halves and the
     // neighbours of halves included, on both sides of zero.
     const double half = 0.5e-6, big = 0x1p52 / 1e6;
-    std::vector<double> cases = {0.0,
-                                 -0.0,
-                                 half,
-                                 -half,
-                                 3 * half,
-                                 -3 * half,
-                                 0.1,
-                                 0.06 * 1 + 0.04,
-                                 0.2,
-                                 -0.2,
-                                 1.0,
-                                 3600,
-                                 big,
-                                 -big,
-                                 2 * big,
-                                 -2 * big,
-                                 9.2e12,
-                                 -9.2e12,
-                                 std::numeric_limits<double>::denorm_min(),
-                                 std::numeric_limits<double>::min()};
+    // clang-format off
+    std::vector<double> cases = {0.0, -0.0, half, -half, 3 * half, -3 * half, 0.1, 0.06 * 1 + 0.04, 0.2, -0.2,
+                                 1.0, 3600, big, -big, 2 * big, -2 * big, 9.2e12, -9.2e12,
+                                 std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()};
+    // clang-format on
     for (double c : {half, 3 * half, 2.5e-6, 1234567.5e-6, big / 2, big}) {
         const double x = c * 1e6;
         for (double v : {std::nextafter(x, 0.0), std::nextafter(x, 2 * x + 1)}) {
