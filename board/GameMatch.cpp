@@ -48,21 +48,6 @@ inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) 
     return g.InBoard(r, c) && RestingAs(g, g.Box_Arr[r][c], r, c, type, kind);
 }
 
-// Whether the piece at (r, c) makes a run of three either way or a square, `same(x, y)` telling whether cell
-// (x, y) holds a piece equal to it. A run needs two equal pieces on one side or one on each, so the far cell
-// is read only when the near one matches; each square needs two of the four neighbours already found.
-template <class Same>
-bool ShapeAround(int r, int c, Same same) {
-    const bool left = same(r - 1, c), right = same(r + 1, c);
-    if (left && (right || same(r - 2, c))) return true;
-    if (right && same(r + 2, c)) return true;
-    const bool down = same(r, c - 1), up = same(r, c + 1);
-    if (down && (up || same(r, c - 2))) return true;
-    if (up && same(r, c + 2)) return true;
-    // The squares in the order of FindSquare.
-    return (left && down && same(r - 1, c - 1)) || (right && down && same(r + 1, c - 1)) ||
-           (left && up && same(r - 1, c + 1)) || (right && up && same(r + 1, c + 1));
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -191,13 +176,7 @@ int GameMatch::FindSquare(int r, int c) const {
     const int type = b->m_type, kind = b->m_kind;
     if (!MatchableKind(type, kind)) return -1;  // CheckSame refuses every cell then
     auto same = [&](int x, int y) { return SameResting(g, x, y, type, kind); };
-    // The squares of SquareCells share their side cells: each is read once, each corner only when needed.
-    const bool left = same(r - 1, c), right = same(r + 1, c), down = same(r, c - 1), up = same(r, c + 1);
-    if (left && down && same(r - 1, c - 1)) return 0;
-    if (right && down && same(r + 1, c - 1)) return 1;
-    if (left && up && same(r - 1, c + 1)) return 2;
-    if (right && up && same(r + 1, c + 1)) return 3;
-    return -1;
+    return SquareAround(r, c, same(r - 1, c), same(r + 1, c), same(r, c - 1), same(r, c + 1), same);
 }
 
 bool GameMatch::FormsShape(int r, int c) const {
@@ -300,11 +279,8 @@ GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const 
         for (int k = i + step; codes_[k] == own; k += step) ++n;
         return n;
     };
-    const int8_t* p = &codes_[i];
-    constexpr int R = kStride;
-    const bool left = p[-R] == own, right = p[R] == own, down = p[-1] == own, up = p[1] == own;
-    const bool square = (left && ((down && p[-R - 1] == own) || (up && p[-R + 1] == own))) ||
-                        (right && ((down && p[R - 1] == own) || (up && p[R + 1] == own)));
+    const auto same = SameAs(i, own);
+    const bool square = SquareAround(0, 0, same(-1, 0), same(1, 0), same(0, -1), same(0, 1), same) >= 0;
     return {true, run(kStride), run(1), square};
 }
 

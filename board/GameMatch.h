@@ -109,8 +109,8 @@ public:
       public:
         // Takes the codes of the board as it is now.
         explicit CodedBoard(const GameControl& control);
-        // FormsShape of the coded board.
-        bool FormsShape(int r, int c) const;
+        // FormsShape of the coded board; always inlined into the cascade scan, like Item.
+        [[gnu::always_inline]] bool FormsShape(int r, int c) const;
         // MatchItem(r1, c1, false) || MatchItem(r2, c2, false) once the pieces of the two board cells are
         // exchanged, as ChangeBoxWithBox would exchange them; no piece moves.
         bool SwapMakesShape(int r1, int c1, int r2, int c2);
@@ -145,6 +145,11 @@ public:
         [[gnu::always_inline]] bool Item(int i, int own, bool swapped) const;
         // The counted runs and square of a piece of code `own` known to make a shape at index i.
         Shape Count(int i, int own) const;
+        // ShapeAround's `same` for a piece of code `own` at index i: (x, y) are steps from that cell, x across
+        // the rows of the arrays, y along them.
+        auto SameAs(int i, int own) const {
+            return [p = &codes_[i], own](int x, int y) { return p[x * kStride + y] == own; };
+        }
         // Puts the codes of the exchanged pieces into cells i and j and returns the codes they replace, which
         // Restore puts back.
         std::array<int8_t, 2> Exchange(int i, int j);
@@ -199,10 +204,42 @@ private:
     static void SquareCells(int r, int c, int k, int out[3][2]);
     // The first square of (r, c) whose three other cells match the piece there; -1 when none.
     int FindSquare(int r, int c) const;
+    // The two shape readers below see the board through `same(x, y)`: whether cell (x, y) holds a piece equal
+    // to the one at (r, c). The piece tests and the coded board both read through them, so they answer alike.
+    //
+    // The first square of (r, c), in SquareCells' order, given which of its four side cells are equal; each
+    // corner is read only when its two sides are.
+    template <class Same>
+    [[gnu::always_inline]] static int SquareAround(int r, int c, bool left, bool right, bool down, bool up,
+                                                   Same same);
+    // Whether (r, c) makes a run of three either way or a square. A run needs two equal pieces on one side or
+    // one on each, so the far cell is read only when the near one matches.
+    template <class Same>
+    [[gnu::always_inline]] static bool ShapeAround(int r, int c, Same same);
     // Whether the piece at (r, c) makes a run of three either way or a square: the answer of MatchX, MatchY
     // and MatchSquare without counting the runs, stopping at the first cell that settles it.
     bool FormsShape(int r, int c) const;
 };
+
+template <class Same>
+inline int GameMatch::SquareAround(int r, int c, bool left, bool right, bool down, bool up, Same same) {
+    if (left && down && same(r - 1, c - 1)) return 0;
+    if (right && down && same(r + 1, c - 1)) return 1;
+    if (left && up && same(r - 1, c + 1)) return 2;
+    if (right && up && same(r + 1, c + 1)) return 3;
+    return -1;
+}
+
+template <class Same>
+inline bool GameMatch::ShapeAround(int r, int c, Same same) {
+    const bool left = same(r - 1, c), right = same(r + 1, c);
+    if (left && (right || same(r - 2, c))) return true;
+    if (right && same(r + 2, c)) return true;
+    const bool down = same(r, c - 1), up = same(r, c + 1);
+    if (down && (up || same(r, c - 2))) return true;
+    if (up && same(r, c + 2)) return true;
+    return SquareAround(r, c, left, right, down, up, same) >= 0;
+}
 
 // The coded board's trials run for every cell of every scan and every pair of the move search: inline, so
 // the callers pay no call for them.
@@ -210,18 +247,7 @@ private:
 inline bool GameMatch::CodedBoard::Item(int i, int own, bool swapped) const {
     if (own < 0) return false;  // no piece, or one CheckSame refuses every neighbour of
     if (swapped && refused_[i]) return false;
-    // A run of three either way or a square, read as ShapeAround reads the pieces; r runs across the rows of
-    // the arrays, c along them.
-    const int8_t* p = &codes_[i];
-    constexpr int R = kStride;
-    const bool left = p[-R] == own, right = p[R] == own;
-    if (left && (right || p[-2 * R] == own)) return true;
-    if (right && p[2 * R] == own) return true;
-    const bool down = p[-1] == own, up = p[1] == own;
-    if (down && (up || p[-2] == own)) return true;
-    if (up && p[2] == own) return true;
-    return (left && ((down && p[-R - 1] == own) || (up && p[-R + 1] == own))) ||
-           (right && ((down && p[R - 1] == own) || (up && p[R + 1] == own)));
+    return ShapeAround(0, 0, SameAs(i, own));
 }
 
 inline bool GameMatch::CodedBoard::FormsShape(int r, int c) const {
