@@ -8,7 +8,11 @@ thread_local void (*t_beforePick)() = nullptr;
 thread_local uint64_t t_ownedCalls = 0;
 
 void BeforePick() {
-    if (t_beforePick) t_beforePick();
+    // Taken before it runs: whatever the hook leaves for a later pick asks for it again.
+    if (void (*hook)() = t_beforePick) {
+        t_beforePick = nullptr;
+        hook();
+    }
 }
 }  // namespace
 
@@ -71,7 +75,7 @@ TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()>&& fn
     if (delay < 0) delay = 0;
     const uint64_t seq = nextSeq_++;
     const TimerId id = Take(std::move(fn), owner, interval, seq);
-    queue_.push(Entry{clock_.Now() + delay, seq, id});
+    queue_.Push(Entry{clock_.Now() + delay, seq, id});
     return id;
 }
 
@@ -84,7 +88,7 @@ TimerId Scheduler::AddNamed(Micros delay, Micros interval, std::function<void()>
 
 TimerId Scheduler::AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner) {
     const TimerId id = Take(std::move(fn), owner, 0, order);
-    queue_.push(Entry{std::max(due, clock_.Now()), order, id});
+    queue_.Push(Entry{std::max(due, clock_.Now()), order, id});
     return id;
 }
 
@@ -96,7 +100,7 @@ bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
     Timer* t = Get(id);
     if (!t || t->interval > 0) return false;
     t->seq = order;
-    queue_.push(Entry{std::max(due, clock_.Now()), order, id});
+    queue_.Push(Entry{std::max(due, clock_.Now()), order, id});
     return true;
 }
 
@@ -203,9 +207,9 @@ bool Scheduler::IsPending(TimerId id) const {
 std::optional<Micros> Scheduler::NextDue() const {
     BeforePick();
     // Cancelled entries stay in the heap until they reach the top; drop them here.
-    while (!queue_.empty() && !Live(queue_.top())) queue_.pop();
-    if (queue_.empty()) return std::nullopt;
-    return queue_.top().due;
+    while (!queue_.Empty() && !Live(queue_.Top())) queue_.Pop();
+    if (queue_.Empty()) return std::nullopt;
+    return queue_.Top().due;
 }
 
 void Scheduler::Run(const Entry& e, Timer& t) {
@@ -219,7 +223,7 @@ void Scheduler::Run(const Entry& e, Timer& t) {
     if (t.interval > 0) {
         fn = t.fn;  // keep the stored one for the next round
         t.seq = nextSeq_++;
-        queue_.push(Entry{e.due + t.interval, t.seq, e.id});
+        queue_.Push(Entry{e.due + t.interval, t.seq, e.id});
     } else {
         fn.swap(t.fn);
         Release(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
@@ -229,9 +233,9 @@ void Scheduler::Run(const Entry& e, Timer& t) {
 }
 
 void Scheduler::RunUntil(Micros t) {
-    while ((BeforePick(), !queue_.empty()) && queue_.top().due <= t) {
-        Entry e = queue_.top();
-        queue_.pop();
+    while ((BeforePick(), !queue_.Empty()) && queue_.Top().due <= t) {
+        Entry e = queue_.Top();
+        queue_.Pop();
         RunOne(e);
     }
     AdvanceTo(t);
@@ -247,9 +251,9 @@ void Scheduler::AdvanceTo(Micros t) {
 
 bool Scheduler::Step() {
     BeforePick();
-    while (!queue_.empty()) {
-        const Entry e = queue_.top();
-        queue_.pop();
+    while (!queue_.Empty()) {
+        const Entry e = queue_.Top();
+        queue_.Pop();
         Timer* t = Get(e.id);
         if (!t || t->seq != e.seq) continue;  // cancelled or moved since
         Run(e, *t);
@@ -275,13 +279,13 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
         while (liveOneShots_ > 0) {
             BeforePick();
             // Skip cancelled heap entries.
-            while (!queue_.empty() && !Live(queue_.top())) queue_.pop();
-            if (queue_.empty() || queue_.top().due > limit) {
+            while (!queue_.Empty() && !Live(queue_.Top())) queue_.Pop();
+            if (queue_.Empty() || queue_.Top().due > limit) {
                 AdvanceTo(limit);
                 return false;
             }
-            Entry e = queue_.top();
-            queue_.pop();
+            Entry e = queue_.Top();
+            queue_.Pop();
             RunOne(e);
         }
         // Finish the instant the clock stopped at: a repeating call due now (queued after the last one-shot) must
@@ -300,7 +304,7 @@ void Scheduler::Reset() {
         gone.emplace_back().swap(timers_[i].fn);
         Release(i);
     }
-    queue_ = {};
+    queue_.Clear();
     byOwner_.Clear();
     liveCount_ = 0;
     liveOneShots_ = 0;

@@ -7,13 +7,13 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <queue>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/time/Clock.h"
+#include "engine/time/DueQueue.h"
 #include "engine/util/PointerMap.h"
 
 namespace engine {
@@ -105,8 +105,9 @@ public:
     // Runs calls due at or before `t`, leaving the clock at `t`.
     void RunUntil(Micros t);
 
-    // Called on this thread before any scheduler looks for its next due call, so a system that times its calls
-    // lazily (tweens shaped by chained calls) places them first.
+    // Called once on this thread, before any scheduler next looks for its next due call, so a system that times
+    // its calls lazily (tweens shaped by chained calls) places them first; set it again for every later pick
+    // that needs it. Asking only when there is work leaves the many picks with none a null test.
     static void SetBeforePick(void (*hook)());
 
     // Called after every callback (the scene layer frees destroyed nodes there).
@@ -120,12 +121,7 @@ private:
     // The thread's own default scheduler.
     static Scheduler& Own();
 
-    struct Entry {
-        Micros due;
-        uint64_t seq;
-        TimerId id;
-        bool operator>(const Entry& o) const { return due != o.due ? due > o.due : seq > o.seq; }
-    };
+    using Entry = DueQueue::Entry;
     static constexpr uint32_t kNone = UINT32_MAX;
     // Timers live in reused slots; an id is the slot and the slot's generation, so a stale id finds nothing.
     struct Timer {
@@ -176,7 +172,7 @@ private:
     uint64_t posSeq_ = 0;
     size_t liveCount_ = 0;
     size_t liveOneShots_ = 0;
-    mutable std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;
+    mutable DueQueue queue_;
     std::vector<Timer> timers_;
     std::vector<uint32_t> free_;
     PointerMap<uint32_t> byOwner_;  // owner -> first slot of its list of pending calls

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/time/DueQueue.h"
 #include "engine/time/Scheduler.h"
 
 namespace engine {
@@ -40,6 +42,44 @@ TEST(SchedulerTest, SecondsBecomeMicrosRoundedLikeLlround) {
         cases.push_back((static_cast<double>(micros(rng)) + 0.5) / 1e6);  // halves, after a division
     }
     for (double c : cases) EXPECT_EQ(ToMicros(c), std::llround(c * 1e6)) << "seconds " << c;
+}
+
+TEST(SchedulerTest, TheDueQueueGivesEntriesInTimeThenPlaceOrder) {
+    // Pushes and pops mixed as a play mixes them: few distinct times, entries earlier than all pending ones,
+    // places older than those already queued, equal keys, runs that empty and runs long enough to be compacted.
+    // Every pop must be the least pending entry, equal keys in the order they were pushed.
+    std::mt19937 rng(11);
+    DueQueue q;
+    std::vector<DueQueue::Entry> pending;  // in push order
+    uint64_t pushed = 0;
+    Micros now = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const int op = static_cast<int>(rng() % 10);
+        if (op < 5 || pending.empty()) {
+            const Micros due = now + static_cast<Micros>(rng() % 4) * 1000 * (op == 0 ? 0 : 1);
+            const uint64_t seq = op == 1 ? rng() % (pushed + 1) : pushed;  // an older place now and then
+            const DueQueue::Entry e{due, seq, pushed++};
+            q.Push(e);
+            pending.push_back(e);
+            if (round % 3000 == 0)  // a burst that leaves far more taken entries than pending ones behind
+                for (int i = 0; i < 80; ++i) {
+                    const DueQueue::Entry b{now + 5000, pushed, pushed};
+                    ++pushed;
+                    q.Push(b);
+                    pending.push_back(b);
+                }
+        } else {
+            ASSERT_FALSE(q.Empty());
+            const auto least = std::min_element(pending.begin(), pending.end());  // first of equal ones
+            ASSERT_EQ(q.Top().id, least->id) << "round " << round;
+            now = least->due;
+            pending.erase(least);
+            q.Pop();
+        }
+        ASSERT_EQ(q.Size(), pending.size());
+    }
+    q.Clear();
+    EXPECT_TRUE(q.Empty());
 }
 
 TEST(SchedulerTest, CallsDueTogetherRunInSchedulingOrder) {
