@@ -32,17 +32,18 @@ uint64_t Scheduler::OwnedCallsMade() {
     return t_ownedCalls;
 }
 
-TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, Micros interval, uint64_t seq) {
-    uint32_t slot;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(timers_.size());
-        timers_.emplace_back();
-    }
-    Timer& t = timers_[slot];
-    t.fn.swap(fn);  // a free slot's callback is empty
+void Scheduler::Grow() {
+    const uint32_t first = static_cast<uint32_t>(blocks_.size()) << kBlockBits;
+    blocks_.push_back(std::make_unique<Timer[]>(kBlockMask + 1));
+    // Handed out from the back: the lowest slot of the block goes first.
+    for (uint32_t i = kBlockMask + 1; i-- > 0;) free_.push_back(first + i);
+}
+
+uint32_t Scheduler::Take(Owner owner, Micros interval, uint64_t seq) {
+    if (free_.empty()) Grow();
+    const uint32_t slot = free_.back();
+    free_.pop_back();
+    Timer& t = At(slot);
     t.owner = owner;
     t.interval = interval;
     t.seq = seq;
@@ -53,7 +54,7 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, Micros interval
         // New calls go to the front of the owner's list; cancelling them all never depends on the order.
         if (uint32_t* head = byOwner_.Find(owner)) {
             t.nextOwned = *head;
-            timers_[*head].prevOwned = slot;
+            At(*head).prevOwned = slot;
             *head = slot;
         } else {
             byOwner_[owner] = slot;
@@ -61,39 +62,34 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, Micros interval
     }
     ++liveCount_;
     if (interval <= 0) ++liveOneShots_;
-    return IdOf(slot);
+    return slot;
 }
 
 Scheduler::Timer* Scheduler::Get(TimerId id) {
     const uint64_t slot = id & 0xFFFFFFFFu;
-    if (slot >= timers_.size()) return nullptr;
-    Timer& t = timers_[slot];
+    if (slot >= (blocks_.size() << kBlockBits)) return nullptr;
+    Timer& t = At(static_cast<uint32_t>(slot));
     return t.live && t.gen == static_cast<uint32_t>(id >> 32) ? &t : nullptr;
 }
 
-TimerId Scheduler::Add(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner) {
+uint32_t Scheduler::Add(Micros delay, Micros interval, Owner owner) {
     if (delay < 0) delay = 0;
     const uint64_t seq = nextSeq_++;
-    const TimerId id = Take(std::move(fn), owner, interval, seq);
-    queue_.Push(Entry{clock_.Now() + delay, seq, id});
-    return id;
+    const uint32_t slot = Take(owner, interval, seq);
+    queue_.Push(Entry{clock_.Now() + delay, seq, IdOf(slot)});
+    return slot;
 }
 
-TimerId Scheduler::AddNamed(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner,
-                            std::string&& name) {
-    const TimerId id = Add(delay, interval, std::move(fn), owner);
-    timers_[id & 0xFFFFFFFFu].name = std::move(name);
-    return id;
+uint32_t Scheduler::AddNamed(Micros delay, Micros interval, Owner owner, std::string_view name) {
+    const uint32_t slot = Add(delay, interval, owner);
+    At(slot).name = name;
+    return slot;
 }
 
-TimerId Scheduler::AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner) {
-    const TimerId id = Take(std::move(fn), owner, 0, order);
-    queue_.Push(Entry{std::max(due, clock_.Now()), order, id});
-    return id;
-}
-
-TimerId Scheduler::Hold(uint64_t order, std::function<void()> fn, Owner owner) {
-    return Take(std::move(fn), owner, 0, order);
+uint32_t Scheduler::AddOrdered(Micros due, uint64_t order, Owner owner) {
+    const uint32_t slot = Take(owner, 0, order);
+    queue_.Push(Entry{std::max(due, clock_.Now()), order, IdOf(slot)});
+    return slot;
 }
 
 bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
@@ -109,42 +105,17 @@ bool Scheduler::Live(const Entry& e) const {
     return t && t->seq == e.seq;
 }
 
-TimerId Scheduler::After(double seconds, std::function<void()> fn, Owner owner) {
-    return Add(ToMicros(seconds), 0, std::move(fn), owner);
-}
-
-TimerId Scheduler::AfterMicros(Micros delay, std::function<void()> fn, Owner owner) {
-    return Add(delay, 0, std::move(fn), owner);
-}
-
-TimerId Scheduler::Every(double interval, std::function<void()> fn, Owner owner, double first) {
-    Micros iv = std::max<Micros>(1, ToMicros(interval));
-    return Add(first < 0 ? iv : ToMicros(first), iv, std::move(fn), owner);
-}
-
-TimerId Scheduler::Invoke(Owner owner, std::string name, double seconds, std::function<void()> fn) {
-    return AddNamed(ToMicros(seconds), 0, std::move(fn), owner, std::move(name));
-}
-
-TimerId Scheduler::InvokeRepeating(Owner owner, std::string name, double first, double interval,
-                                   std::function<void()> fn) {
-    return AddNamed(ToMicros(first), std::max<Micros>(1, ToMicros(interval)), std::move(fn), owner,
-                    std::move(name));
-}
-
 void Scheduler::Forget(uint32_t slot) {
-    // The callback is freed last: its captures' destructors may schedule or cancel calls themselves.
-    std::function<void()> gone;
-    gone.swap(timers_[slot].fn);
-    Release(slot);
+    End(slot);
+    if (At(slot).running == 0) Free(slot);
 }
 
-void Scheduler::Release(uint32_t slot) {
-    Timer& t = timers_[slot];
+void Scheduler::End(uint32_t slot) {
+    Timer& t = At(slot);
     if (t.owner) {
-        if (t.nextOwned != kNone) timers_[t.nextOwned].prevOwned = t.prevOwned;
+        if (t.nextOwned != kNone) At(t.nextOwned).prevOwned = t.prevOwned;
         if (t.prevOwned != kNone) {
-            timers_[t.prevOwned].nextOwned = t.nextOwned;
+            At(t.prevOwned).nextOwned = t.nextOwned;
         } else if (t.nextOwned != kNone) {
             *byOwner_.Find(t.owner) = t.nextOwned;
         } else {
@@ -157,22 +128,26 @@ void Scheduler::Release(uint32_t slot) {
     if (++t.gen == 0) t.gen = 1;  // ids are never 0
     if (!t.name.empty()) t.name.clear();
     t.owner = nullptr;
+}
+
+void Scheduler::Free(uint32_t slot) {
+    At(slot).fn.Reset();
     free_.push_back(slot);
 }
 
 void Scheduler::CancelInvoke(Owner owner, std::string_view name) {
     std::vector<TimerId> ids;
     if (const uint32_t* head = byOwner_.Find(owner)) {
-        for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
-            if (timers_[i].name == name) ids.push_back(IdOf(i));
+        for (uint32_t i = *head; i != kNone; i = At(i).nextOwned)
+            if (At(i).name == name) ids.push_back(IdOf(i));
     }
     for (TimerId id : ids) Cancel(id);
 }
 
 bool Scheduler::IsInvoking(Owner owner, std::string_view name) const {
     if (const uint32_t* head = byOwner_.Find(owner)) {
-        for (uint32_t i = *head; i != kNone; i = timers_[i].nextOwned)
-            if (timers_[i].name == name) return true;
+        for (uint32_t i = *head; i != kNone; i = At(i).nextOwned)
+            if (At(i).name == name) return true;
     }
     return false;
 }
@@ -187,7 +162,7 @@ void Scheduler::CancelOwner(Owner owner) {
     if (!owner) return;
     const uint32_t* head = byOwner_.Find(owner);
     if (!head) return;
-    if (timers_[*head].nextOwned == kNone) {
+    if (At(*head).nextOwned == kNone) {
         Forget(*head);  // the common case: one pending call
         return;
     }
@@ -196,7 +171,7 @@ void Scheduler::CancelOwner(Owner owner) {
 
 void Scheduler::CancelListed(uint32_t head) {
     std::vector<TimerId> ids;
-    for (uint32_t i = head; i != kNone; i = timers_[i].nextOwned) ids.push_back(IdOf(i));
+    for (uint32_t i = head; i != kNone; i = At(i).nextOwned) ids.push_back(IdOf(i));
     for (TimerId id : ids) Cancel(id);
 }
 
@@ -219,17 +194,19 @@ void Scheduler::Run(const Entry& e, Timer& t) {
         posDue_ = e.due;
         posSeq_ = e.seq;
     }
-    std::function<void()> fn;
+    const uint32_t slot = static_cast<uint32_t>(e.id & 0xFFFFFFFFu);
     if (t.interval > 0) {
-        fn = t.fn;  // keep the stored one for the next round
         t.seq = nextSeq_++;
         queue_.Push(Entry{e.due + t.interval, t.seq, e.id});
     } else {
-        fn.swap(t.fn);
-        Release(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
+        End(slot);  // no longer pending while it runs
     }
-    fn();
+    ++t.running;
+    t.fn();
+    --t.running;
     if (afterDispatch_) afterDispatch_();
+    // A one-shot call, or a repeating one cancelled during its run, lets its callback go once it has returned.
+    if (!t.live && t.running == 0) Free(slot);
 }
 
 void Scheduler::RunUntil(Micros t) {
@@ -298,11 +275,11 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
 void Scheduler::Reset() {
     // The callbacks go last, once everything is dropped: their captures' destructors may schedule calls,
     // which then belong to the fresh start.
-    std::vector<std::function<void()>> gone;
-    for (uint32_t i = 0; i < timers_.size(); ++i) {
-        if (!timers_[i].live) continue;
-        gone.emplace_back().swap(timers_[i].fn);
-        Release(i);
+    std::vector<uint32_t> gone;
+    for (uint32_t i = 0; i < (blocks_.size() << kBlockBits); ++i) {
+        if (!At(i).live) continue;
+        End(i);
+        if (At(i).running == 0) gone.push_back(i);  // a running callback is let go by its run
     }
     queue_.Clear();
     byOwner_.Clear();
@@ -313,6 +290,7 @@ void Scheduler::Reset() {
     posSeq_ = 0;
     tickRemainder_ = 0;
     timeScale_ = 1.0;
+    for (uint32_t slot : gone) Free(slot);
 }
 
 }  // namespace engine

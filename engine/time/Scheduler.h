@@ -2,16 +2,18 @@
 // Timed callbacks on virtual time: delayed calls, repeating calls and named delayed calls, each with an owner.
 // Callbacks due at the same time run in the order they were scheduled. A callback scheduled while another runs
 // waits for that one to finish; a cancel takes effect at once. Destroying an owner cancels its calls.
+// Callbacks are anything callable with no arguments; each is stored in place in its call's slot and runs there.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/time/Callback.h"
 #include "engine/time/Clock.h"
 #include "engine/time/DueQueue.h"
 #include "engine/util/PointerMap.h"
@@ -39,14 +41,31 @@ public:
     double NowSeconds() const { return clock_.NowSeconds(); }
 
     // Runs fn once after `seconds` of virtual time.
-    TimerId After(double seconds, std::function<void()> fn, Owner owner = nullptr);
-    TimerId AfterMicros(Micros delay, std::function<void()> fn, Owner owner = nullptr);
+    template <class F>
+    TimerId After(double seconds, F&& fn, Owner owner = nullptr) {
+        return Place(Add(ToMicros(seconds), 0, owner), std::forward<F>(fn));
+    }
+    template <class F>
+    TimerId AfterMicros(Micros delay, F&& fn, Owner owner = nullptr) {
+        return Place(Add(delay, 0, owner), std::forward<F>(fn));
+    }
     // Runs fn every `interval` seconds, the first time after `first` seconds (by default after one interval).
-    TimerId Every(double interval, std::function<void()> fn, Owner owner = nullptr, double first = -1);
+    template <class F>
+    TimerId Every(double interval, F&& fn, Owner owner = nullptr, double first = -1) {
+        const Micros iv = std::max<Micros>(1, ToMicros(interval));
+        return Place(Add(first < 0 ? iv : ToMicros(first), iv, owner), std::forward<F>(fn));
+    }
     // Named delayed call: run `name` of `owner` after `seconds`; cancel it by name with CancelInvoke.
-    TimerId Invoke(Owner owner, std::string name, double seconds, std::function<void()> fn);
+    template <class F>
+    TimerId Invoke(Owner owner, std::string_view name, double seconds, F&& fn) {
+        return Place(AddNamed(ToMicros(seconds), 0, owner, name), std::forward<F>(fn));
+    }
     // Named repeating call, first after `first` seconds, then every `interval`.
-    TimerId InvokeRepeating(Owner owner, std::string name, double first, double interval, std::function<void()> fn);
+    template <class F>
+    TimerId InvokeRepeating(Owner owner, std::string_view name, double first, double interval, F&& fn) {
+        return Place(AddNamed(ToMicros(first), std::max<Micros>(1, ToMicros(interval)), owner, name),
+                     std::forward<F>(fn));
+    }
     // Cancels every pending call of this owner with this name.
     void CancelInvoke(Owner owner, std::string_view name);
     // Whether a call of this owner with this name is pending.
@@ -55,10 +74,16 @@ public:
     // A place among calls due at one instant, as if a call were scheduled now (for AtOrdered and Move).
     uint64_t TakeOrder() { return nextSeq_++; }
     // Runs fn once at virtual time `due` (now at the earliest), among calls due then at the place `order`.
-    TimerId AtOrdered(Micros due, uint64_t order, std::function<void()> fn, Owner owner = nullptr);
+    template <class F>
+    TimerId AtOrdered(Micros due, uint64_t order, F&& fn, Owner owner = nullptr) {
+        return Place(AddOrdered(due, order, owner), std::forward<F>(fn));
+    }
     // A one-shot call at the place `order` whose time is not known yet: it is pending, and runs once Move gives
     // it a time.
-    TimerId Hold(uint64_t order, std::function<void()> fn, Owner owner = nullptr);
+    template <class F>
+    TimerId Hold(uint64_t order, F&& fn, Owner owner = nullptr) {
+        return Place(Take(owner, 0, order), std::forward<F>(fn));
+    }
     // Moves a pending one-shot call to `due` and the place `order` without scheduling it anew; false when it
     // already ran or was cancelled.
     bool Move(TimerId id, Micros due, uint64_t order);
@@ -124,29 +149,50 @@ private:
     using Entry = DueQueue::Entry;
     static constexpr uint32_t kNone = UINT32_MAX;
     // Timers live in reused slots; an id is the slot and the slot's generation, so a stale id finds nothing.
+    // Slots come in blocks that never move, so a callback runs where it was stored even when it schedules
+    // calls that need new slots.
     struct Timer {
-        std::function<void()> fn;
+        Callback fn;
         Owner owner = nullptr;
-        std::string name;
         Micros interval = 0;  // > 0 for repeating calls
-        uint64_t seq = 0;     // the heap entry that stands for it (a moved call leaves stale ones behind)
-        uint32_t gen = 1;     // bumped whenever the slot is freed
-        bool live = false;
+        uint64_t seq = 0;     // the queue entry that stands for it (a moved call leaves stale ones behind)
+        uint32_t gen = 1;     // bumped whenever the call ends
         uint32_t prevOwned = kNone, nextOwned = kNone;  // the owner's other pending calls
+        uint16_t running = 0;  // runs of its callback under way (a repeating call may end during its run)
+        bool live = false;
+        std::string name;
     };
-    TimerId Add(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner);
+    static constexpr uint32_t kBlockBits = 6;
+    static constexpr uint32_t kBlockMask = (1u << kBlockBits) - 1;
+    Timer& At(uint32_t slot) { return blocks_[slot >> kBlockBits][slot & kBlockMask]; }
+    const Timer& At(uint32_t slot) const { return blocks_[slot >> kBlockBits][slot & kBlockMask]; }
+    // Stores the callback of the new call in `slot` and returns the call's id.
+    template <class F>
+    TimerId Place(uint32_t slot, F&& fn) {
+        At(slot).fn.Emplace(std::forward<F>(fn));
+        return IdOf(slot);
+    }
+    // A new pending call due after `delay`, queued; returns its slot, whose callback is still to be placed.
+    uint32_t Add(Micros delay, Micros interval, Owner owner);
     // Add for a named call: only these carry a name.
-    TimerId AddNamed(Micros delay, Micros interval, std::function<void()>&& fn, Owner owner, std::string&& name);
-    // Takes a free slot for a new pending call (without a name) and returns its id.
-    TimerId Take(std::function<void()>&& fn, Owner owner, Micros interval, uint64_t seq);
+    uint32_t AddNamed(Micros delay, Micros interval, Owner owner, std::string_view name);
+    // Add at a given time and place among the calls due then.
+    uint32_t AddOrdered(Micros due, uint64_t order, Owner owner);
+    // Takes a free slot for a new pending call (without a name, not queued yet) and returns it.
+    uint32_t Take(Owner owner, Micros interval, uint64_t seq);
+    // Adds a block of free slots.
+    void Grow();
     // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
     Timer* Get(TimerId id);
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }
     // The id of the call now in `slot`.
-    TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(timers_[slot].gen) << 32) | slot; }
-    // Ends the pending call in `slot` and frees the slot; its callback must have been taken out already.
-    void Release(uint32_t slot);
-    // Ends the pending call in `slot`, freeing its callback last.
+    TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(At(slot).gen) << 32) | slot; }
+    // Ends the pending call in `slot`: it is no longer pending, but the slot keeps its callback until Free.
+    void End(uint32_t slot);
+    // Drops the callback of an ended call in `slot` and frees the slot; the captures' destructors may
+    // schedule, and the slot is only reused after them.
+    void Free(uint32_t slot);
+    // Ends the pending call in `slot` and frees it, unless its callback is running: then the run frees it.
     void Forget(uint32_t slot);
     // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
     // common owner with none or one stays a small function.
@@ -173,7 +219,7 @@ private:
     size_t liveCount_ = 0;
     size_t liveOneShots_ = 0;
     mutable DueQueue queue_;
-    std::vector<Timer> timers_;
+    std::vector<std::unique_ptr<Timer[]>> blocks_;
     std::vector<uint32_t> free_;
     PointerMap<uint32_t> byOwner_;  // owner -> first slot of its list of pending calls
     std::function<void()> afterDispatch_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/time/Callback.h"
 #include "engine/time/DueQueue.h"
 #include "engine/time/Scheduler.h"
 
@@ -221,6 +223,86 @@ TEST(SchedulerTest, ACallbackFreedAfterItsRunOrCancelMaySchedule) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"after cancel", "run", "after run", "repeating", "after repeating"}));
     EXPECT_EQ(s.PendingCount(), 0u);
+}
+
+// A capture of a word and `Pad` more bytes; when its last copy goes it logs the word, and with `then` set it
+// schedules a call that logs `then`.
+template <size_t Pad>
+struct Said {
+    std::shared_ptr<const std::string> word;
+    std::array<char, Pad> pad{};
+};
+template <size_t Pad>
+Said<Pad> Say(Scheduler& s, std::vector<std::string>& log, const char* word, const char* then = nullptr) {
+    return {std::shared_ptr<const std::string>(new std::string(word), [&s, &log, then](const std::string* p) {
+        log.push_back("gone " + *p);
+        delete p;
+        if (then) s.After(0.05, [&log, then] { log.push_back(then); });
+    })};
+}
+
+// A repeating call that fills many new slots and cancels itself on its second run, and a call that resets the
+// scheduler, each reading its capture after that: the capture must stay where it is until the run returns.
+template <size_t Pad>
+std::vector<std::string> RunInPlaceLog() {
+    Scheduler s;
+    std::vector<std::string> log;
+    TimerId self = 0;
+    int runs = 0;
+    self = s.Every(0.1, [&, said = Say<Pad>(s, log, "repeating", "scheduled as repeating went")] {
+        if (++runs < 2) return;
+        for (int i = 0; i < 100; ++i) s.After(1, [] {});
+        EXPECT_TRUE(s.Cancel(self));
+        EXPECT_FALSE(s.Cancel(self));
+        log.push_back("ran " + *said.word);
+    });
+    s.After(0.3, [&, said = Say<Pad>(s, log, "resetting")] {
+        s.Reset();
+        EXPECT_EQ(s.PendingCount(), 0u);
+        s.After(0.1, [&log] { log.push_back("after reset"); });
+        log.push_back("ran " + *said.word);
+    });
+    s.After(0.3, [&, said = Say<Pad>(s, log, "dropped")] { log.push_back("ran " + *said.word); });
+    s.RunFor(0.3);
+    EXPECT_EQ(s.PendingCount(), 0u);
+    return log;
+}
+
+TEST(SchedulerTest, ACallbackRunsInPlaceWhileItSchedulesCancelsItselfOrResets) {
+    static_assert(sizeof(Said<8>) + 4 * sizeof(void*) <= Callback::kInline, "kept inside");
+    static_assert(sizeof(Said<Callback::kInline>) > Callback::kInline, "kept on the heap");
+    const std::vector<std::string> expected = {"ran repeating",       "gone repeating", "scheduled as repeating went",
+                                               "gone dropped",        "ran resetting",  "gone resetting",
+                                               "after reset"};
+    EXPECT_EQ(RunInPlaceLog<8>(), expected);
+    EXPECT_EQ(RunInPlaceLog<Callback::kInline>(), expected);
+}
+
+TEST(SchedulerTest, CallbacksOfAnySizeRunOnceAndGoOnce) {
+    // Calls of small and large captures, run, cancelled, repeating and left pending at the end: each callback
+    // runs as often as its call says and each capture goes exactly once.
+    auto big = std::make_shared<int>(0), small = std::make_shared<int>(0);
+    int bigRuns = 0, smallRuns = 0;
+    {
+        Scheduler s;
+        std::array<char, 2 * Callback::kInline> pad{};
+        pad[0] = 'x';
+        for (int i = 0; i < 3; ++i) {
+            s.After(0.1 * i, [&bigRuns, big, pad] { bigRuns += pad[0] == 'x'; });
+            s.After(0.1 * i, [&smallRuns, small] { ++smallRuns; });
+        }
+        s.Cancel(s.After(0.1, [&bigRuns, big, pad] { bigRuns += 100; }));
+        s.Every(0.1, [&bigRuns, big, pad] { bigRuns += 10; });
+        s.After(5, [&smallRuns, small] { smallRuns += 100; });  // still pending when the scheduler goes
+        EXPECT_EQ(big.use_count(), 1 + 3 + 1);
+        s.RunFor(0.25);
+        EXPECT_EQ(big.use_count(), 2);
+        EXPECT_EQ(small.use_count(), 2);
+    }
+    EXPECT_EQ(bigRuns, 3 + 20);
+    EXPECT_EQ(smallRuns, 3);
+    EXPECT_EQ(big.use_count(), 1);
+    EXPECT_EQ(small.use_count(), 1);
 }
 
 TEST(SchedulerTest, NamedCallsCancelByOwnerAndName) {
