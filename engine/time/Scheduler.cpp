@@ -5,7 +5,6 @@
 namespace engine {
 namespace {
 thread_local void (*t_beforePick)() = nullptr;
-thread_local uint64_t t_ownedCalls = 0;
 
 void BeforePick() {
     // Taken before it runs: whatever the hook leaves for a later pick asks for it again.
@@ -25,11 +24,7 @@ Scheduler& Scheduler::Own() {
 
 void Scheduler::SetCurrent(Scheduler* s) {
     current_ = s;
-    ++t_ownedCalls;
-}
-
-uint64_t Scheduler::OwnedCallsMade() {
-    return t_ownedCalls;
+    ++ownedCalls_;
 }
 
 void Scheduler::Grow() {
@@ -50,26 +45,17 @@ uint32_t Scheduler::Take(Owner owner, Micros interval, uint64_t seq) {
     t.live = true;
     t.prevOwned = t.nextOwned = kNone;
     if (owner) {
-        ++t_ownedCalls;
+        ++ownedCalls_;
         // New calls go to the front of the owner's list; cancelling them all never depends on the order.
-        if (uint32_t* head = byOwner_.Find(owner)) {
+        if (auto [head, had] = byOwner_.FindOrAdd(owner, slot); had) {
             t.nextOwned = *head;
             At(*head).prevOwned = slot;
             *head = slot;
-        } else {
-            byOwner_[owner] = slot;
         }
     }
     ++liveCount_;
     if (interval <= 0) ++liveOneShots_;
     return slot;
-}
-
-Scheduler::Timer* Scheduler::Get(TimerId id) {
-    const uint64_t slot = id & 0xFFFFFFFFu;
-    if (slot >= (blocks_.size() << kBlockBits)) return nullptr;
-    Timer& t = At(static_cast<uint32_t>(slot));
-    return t.live && t.gen == static_cast<uint32_t>(id >> 32) ? &t : nullptr;
 }
 
 uint32_t Scheduler::Add(Micros delay, Micros interval, Owner owner) {
@@ -130,11 +116,6 @@ void Scheduler::End(uint32_t slot) {
     t.owner = nullptr;
 }
 
-void Scheduler::Free(uint32_t slot) {
-    At(slot).fn.Reset();
-    free_.push_back(slot);
-}
-
 void Scheduler::CancelInvoke(Owner owner, std::string_view name) {
     std::vector<TimerId> ids;
     if (const uint32_t* head = byOwner_.Find(owner)) {
@@ -158,15 +139,12 @@ bool Scheduler::Cancel(TimerId id) {
     return true;
 }
 
-void Scheduler::CancelOwner(Owner owner) {
-    if (!owner) return;
-    const uint32_t* head = byOwner_.Find(owner);
-    if (!head) return;
-    if (At(*head).nextOwned == kNone) {
-        Forget(*head);  // the common case: one pending call
+void Scheduler::CancelFrom(uint32_t head) {
+    if (At(head).nextOwned == kNone) {
+        Forget(head);  // the common case: one pending call
         return;
     }
-    CancelListed(*head);
+    CancelListed(head);
 }
 
 void Scheduler::CancelListed(uint32_t head) {

@@ -35,7 +35,7 @@ public:
     static void SetCurrent(Scheduler* s);
     // Counts, on this thread, every call made with an owner and every change of the current scheduler: while
     // it stays the same, no owner has gained a call.
-    static uint64_t OwnedCallsMade();
+    static uint64_t OwnedCallsMade() { return ownedCalls_; }
 
     Micros Now() const { return clock_.Now(); }
     double NowSeconds() const { return clock_.NowSeconds(); }
@@ -104,8 +104,10 @@ public:
 
     // Cancels one call; false when it already ran or was cancelled.
     bool Cancel(TimerId id);
-    // Cancels every call of the owner.
-    void CancelOwner(Owner owner);
+    // Cancels every call of the owner; an owner with none pending costs one look-up.
+    void CancelOwner(Owner owner) {
+        if (const uint32_t* head = byOwner_.Find(owner)) CancelFrom(*head);
+    }
     bool IsPending(TimerId id) const;
     // Number of pending calls (repeating ones included).
     size_t PendingCount() const { return liveCount_; }
@@ -143,6 +145,8 @@ public:
 private:
     // Set by SetCurrent; read in the header, since game code asks for the current scheduler for most calls.
     static inline thread_local Scheduler* current_ = nullptr;
+    // Read by OwnedCallsMade, inline for the same reason.
+    static inline thread_local uint64_t ownedCalls_ = 0;
     // The thread's own default scheduler.
     static Scheduler& Own();
 
@@ -183,7 +187,12 @@ private:
     // Adds a block of free slots.
     void Grow();
     // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
-    Timer* Get(TimerId id);
+    Timer* Get(TimerId id) {
+        const uint64_t slot = id & 0xFFFFFFFFu;
+        if (slot >= (blocks_.size() << kBlockBits)) return nullptr;
+        Timer& t = At(static_cast<uint32_t>(slot));
+        return t.live && t.gen == static_cast<uint32_t>(id >> 32) ? &t : nullptr;
+    }
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }
     // The id of the call now in `slot`.
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(At(slot).gen) << 32) | slot; }
@@ -191,9 +200,14 @@ private:
     void End(uint32_t slot);
     // Drops the callback of an ended call in `slot` and frees the slot; the captures' destructors may
     // schedule, and the slot is only reused after them.
-    void Free(uint32_t slot);
+    void Free(uint32_t slot) {
+        At(slot).fn.Reset();
+        free_.push_back(slot);
+    }
     // Ends the pending call in `slot` and frees it, unless its callback is running: then the run frees it.
     void Forget(uint32_t slot);
+    // CancelOwner for an owner with pending calls, the first in `head`.
+    void CancelFrom(uint32_t head);
     // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
     // common owner with none or one stays a small function.
     [[gnu::noinline]] void CancelListed(uint32_t head);

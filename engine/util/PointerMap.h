@@ -35,6 +35,19 @@ class PointerMap {
         return slots_[i].value;
     }
 
+    // The value stored for `key` (non-null) and true, or, when absent, `value` stored for it and false; one
+    // search for both. Valid until the next insertion.
+    std::pair<V*, bool> FindOrAdd(const void* key, V value) {
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
+        size_t i = Home(key);
+        for (; slots_[i].key; i = (i + 1) & Mask())
+            if (slots_[i].key == key) return {&slots_[i].value, true};
+        slots_[i].key = key;
+        slots_[i].value = std::move(value);
+        ++size_;
+        return {&slots_[i].value, false};
+    }
+
     // Drops `key` if present; the entries after it in its run move back, so lookups never meet a gap.
     void Erase(const void* key) {
         if (size_ == 0 || !key) return;

@@ -1,5 +1,5 @@
 // The flat pointer map behind the scheduler's and the tweens' owner indexes, checked against a standard map
-// through long runs of inserts and erases.
+// through long runs of inserts, finds-or-adds and erases.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -26,12 +26,19 @@ TEST(PointerMapTest, AgreesWithAStandardMapThroughChurn) {
         std::unordered_map<const void*, uint32_t> want;
         for (uint32_t step = 0; step < 1000; ++step) {
             const void* key = keys[pick(rng)];
-            if (what(rng) == 0) {
+            const int op = what(rng);
+            if (op == 0) {
                 map.Erase(key);
                 want.erase(key);
-            } else {
+            } else if (op == 1) {
                 map[key] = step;
                 want[key] = step;
+            } else {
+                // Finding or adding in one search: a present key keeps its value.
+                const auto [value, had] = map.FindOrAdd(key, step);
+                const auto [it, added] = want.try_emplace(key, step);
+                ASSERT_EQ(had, !added) << "round " << round << " step " << step;
+                ASSERT_EQ(*value, it->second) << "round " << round << " step " << step;
             }
             ASSERT_EQ(map.Size(), want.size()) << "round " << round << " step " << step;
             if (step % 50 != 49) continue;
