@@ -29,8 +29,9 @@ public:
     void Pop() {
         if (++head_ == run_.size()) Clear();
     }
-    // Adds an entry; entries that compare equal come out in the order they were added.
-    void Push(const Entry& e) {
+    // Adds an entry; entries that compare equal come out in the order they were added. Always inlined: it is
+    // most of scheduling a call, and as a call it cost more in saved registers than its body.
+    [[gnu::always_inline]] void Push(const Entry& e) {
         if (head_ > 0 && e < run_[head_]) {
             run_[--head_] = e;  // earlier than everything: the room the taken entries left in front
             return;

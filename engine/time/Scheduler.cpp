@@ -34,7 +34,7 @@ void Scheduler::Grow() {
     for (uint32_t i = kBlockMask + 1; i-- > 0;) free_.push_back(first + i);
 }
 
-uint32_t Scheduler::Take(Owner owner, Micros interval, uint64_t seq) {
+inline uint32_t Scheduler::Take(Owner owner, Micros interval, uint64_t seq) {
     if (free_.empty()) Grow();
     const uint32_t slot = free_.back();
     free_.pop_back();
@@ -78,6 +78,8 @@ uint32_t Scheduler::AddOrdered(Micros due, uint64_t order, Owner owner) {
     return slot;
 }
 
+uint32_t Scheduler::AddHeld(uint64_t order, Owner owner) { return Take(owner, 0, order); }
+
 bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
     Timer* t = Get(id);
     if (!t || t->interval > 0) return false;
@@ -96,7 +98,7 @@ void Scheduler::Forget(uint32_t slot) {
     if (At(slot).running == 0) Free(slot);
 }
 
-void Scheduler::End(uint32_t slot) {
+inline void Scheduler::End(uint32_t slot) {
     Timer& t = At(slot);
     if (t.owner) {
         if (t.nextOwned != kNone) At(t.nextOwned).prevOwned = t.prevOwned;
@@ -159,13 +161,13 @@ bool Scheduler::IsPending(TimerId id) const {
 
 std::optional<Micros> Scheduler::NextDue() const {
     BeforePick();
-    // Cancelled entries stay in the heap until they reach the top; drop them here.
+    // Cancelled entries stay in the queue until they reach the front; drop them here.
     while (!queue_.Empty() && !Live(queue_.Top())) queue_.Pop();
     if (queue_.Empty()) return std::nullopt;
     return queue_.Top().due;
 }
 
-void Scheduler::Run(const Entry& e, Timer& t) {
+inline void Scheduler::Run(const Entry& e, Timer& t) {
     clock_.AdvanceTo(e.due);
     // A call placed at an earlier order than one already run never takes the run back before a mark.
     if (e.due > posDue_ || (e.due == posDue_ && e.seq > posSeq_)) {
@@ -233,7 +235,7 @@ bool Scheduler::RunUntilIdle(double limitSeconds) {
     for (;;) {
         while (liveOneShots_ > 0) {
             BeforePick();
-            // Skip cancelled heap entries.
+            // Skip cancelled queue entries.
             while (!queue_.Empty() && !Live(queue_.Top())) queue_.Pop();
             if (queue_.Empty() || queue_.Top().due > limit) {
                 AdvanceTo(limit);

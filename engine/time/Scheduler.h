@@ -82,7 +82,7 @@ public:
     // it a time.
     template <class F>
     TimerId Hold(uint64_t order, F&& fn, Owner owner = nullptr) {
-        return Place(Take(owner, 0, order), std::forward<F>(fn));
+        return Place(AddHeld(order, owner), std::forward<F>(fn));
     }
     // Moves a pending one-shot call to `due` and the place `order` without scheduling it anew; false when it
     // already ran or was cancelled.
@@ -152,6 +152,8 @@ private:
 
     using Entry = DueQueue::Entry;
     static constexpr uint32_t kNone = UINT32_MAX;
+    // The steps of scheduling and running a call below that are always inlined are defined in the source
+    // file and used only there: as calls of their own they cost more in saved registers than their bodies.
     // Timers live in reused slots; an id is the slot and the slot's generation, so a stale id finds nothing.
     // Slots come in blocks that never move, so a callback runs where it was stored even when it schedules
     // calls that need new slots.
@@ -182,8 +184,10 @@ private:
     uint32_t AddNamed(Micros delay, Micros interval, Owner owner, std::string_view name);
     // Add at a given time and place among the calls due then.
     uint32_t AddOrdered(Micros due, uint64_t order, Owner owner);
+    // A new pending one-shot call at the place `order`, not queued until Move gives it a time.
+    uint32_t AddHeld(uint64_t order, Owner owner);
     // Takes a free slot for a new pending call (without a name, not queued yet) and returns it.
-    uint32_t Take(Owner owner, Micros interval, uint64_t seq);
+    [[gnu::always_inline]] uint32_t Take(Owner owner, Micros interval, uint64_t seq);
     // Adds a block of free slots.
     void Grow();
     // The pending call's slot, or nullptr when the id ran, was cancelled or never existed.
@@ -197,10 +201,10 @@ private:
     // The id of the call now in `slot`.
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(At(slot).gen) << 32) | slot; }
     // Ends the pending call in `slot`: it is no longer pending, but the slot keeps its callback until Free.
-    void End(uint32_t slot);
+    [[gnu::always_inline]] void End(uint32_t slot);
     // Drops the callback of an ended call in `slot` and frees the slot; the captures' destructors may
     // schedule, and the slot is only reused after them.
-    void Free(uint32_t slot) {
+    [[gnu::always_inline]] void Free(uint32_t slot) {
         At(slot).fn.Reset();
         free_.push_back(slot);
     }
@@ -216,10 +220,10 @@ private:
         if (Timer* t = Get(e.id); t && t->seq == e.seq) Run(e, *t);
     }
     // Runs the pending call `t` that `e` stands for.
-    void Run(const Entry& e, Timer& t);
+    [[gnu::always_inline]] void Run(const Entry& e, Timer& t);
     // Moves the clock to `t` once every call due by then has run: every mark up to that instant is passed.
     void AdvanceTo(Micros t);
-    // Whether a heap entry still stands for a pending call.
+    // Whether a queue entry still stands for a pending call.
     bool Live(const Entry& e) const;
 
     Clock clock_;
