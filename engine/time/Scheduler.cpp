@@ -127,11 +127,9 @@ void Scheduler::CancelInvoke(Owner owner, std::string_view name) {
     for (TimerId id : ids) Cancel(id);
 }
 
-bool Scheduler::IsInvoking(Owner owner, std::string_view name) const {
-    if (const uint32_t* head = byOwner_.Find(owner)) {
-        for (uint32_t i = *head; i != kNone; i = At(i).nextOwned)
-            if (At(i).name == name) return true;
-    }
+bool Scheduler::NamedFrom(uint32_t head, std::string_view name) const {
+    for (uint32_t i = head; i != kNone; i = At(i).nextOwned)
+        if (At(i).name == name) return true;
     return false;
 }
 

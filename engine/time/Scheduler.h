@@ -69,7 +69,10 @@ public:
     // Cancels every pending call of this owner with this name.
     void CancelInvoke(Owner owner, std::string_view name);
     // Whether a call of this owner with this name is pending.
-    bool IsInvoking(Owner owner, std::string_view name) const;
+    bool IsInvoking(Owner owner, std::string_view name) const {
+        const uint32_t* head = byOwner_.Find(owner);
+        return head && NamedFrom(*head, name);  // an owner with nothing pending costs one look-up
+    }
 
     // A place among calls due at one instant, as if a call were scheduled now (for AtOrdered and Move).
     uint64_t TakeOrder() { return nextSeq_++; }
@@ -210,6 +213,8 @@ private:
     }
     // Ends the pending call in `slot` and frees it, unless its callback is running: then the run frees it.
     void Forget(uint32_t slot);
+    // IsInvoking for an owner with pending calls, the first in `head`.
+    bool NamedFrom(uint32_t head, std::string_view name) const;
     // CancelOwner for an owner with pending calls, the first in `head`.
     void CancelFrom(uint32_t head);
     // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
