@@ -66,10 +66,14 @@ bool GameDown::VisitRow(int c) {
         const std::uint32_t ahead = m_toVisit[c] & (rightToLeft ? (bit0 << r) - 1 : ~((bit0 << (r + 1)) - 1));
         if (ahead == 0) break;
         r = rightToLeft ? std::bit_width(ahead) - 1 : std::countr_zero(ahead);
+        // The cell leaves the list at its visit whatever it does: if its piece moves on, the notes of that
+        // move put back whatever can act in it. A portal entrance stays, as it looks at its exit, anywhere.
+        const std::uint32_t stays = ~(bit0 << r) | m_portalBits[c];
+        m_toVisit[c] &= stays;
         if (Fill(r, c))
             moved = true;
-        else if (!(m_portalBits[c] & (bit0 << r)))  // a portal entrance looks at its exit, anywhere
-            m_toVisit[c] &= ~(bit0 << r);
+        else
+            m_toVisit[c] &= stays;  // a piece made here that cannot move noted itself
     }
     return moved;
 }
@@ -177,15 +181,27 @@ void GameDown::NoteEmptied(int r, int c) {
         m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 
-void GameDown::NoteFilled(int r, int c) {
-    m_toVisit[c] |= (std::uint32_t{1} << r) & m_fillBits[c];
+inline void GameDown::NoteFilled(int r, int c) {
+    // A piece with nowhere to go would only be passed over at its visit; should a cell it looks at empty
+    // before then, that cell's note puts it back on the list.
+    const std::uint32_t self = std::uint32_t{1} << r;
+    if (!(m_portalBits[c] & self) && !MayFall(r, c)) return;
+    m_toVisit[c] |= self & m_fillBits[c];
 }
 
-bool GameDown::IsEmptyFillable(int r, int c) const {
+inline bool GameDown::MayFall(int r, int c) const {
+    const int k = m_cells[r][c].below;
+    if (k < 0) return false;
+    if (IsEmptyFillable(r, k)) return true;
+    const std::uint32_t self = std::uint32_t{1} << r;
+    return k == c - 1 && (m_emptyBits[c - 1] & ((self << 1) | (self >> 1))) != 0;
+}
+
+inline bool GameDown::IsEmptyFillable(int r, int c) const {
     return (m_emptyBits[c] >> r) & 1;
 }
 
-bool GameDown::Fill(int r, int c) {
+inline bool GameDown::Fill(int r, int c) {
     GameControl* gc = gameControl;
     if (!gc->Box_Arr[r][c] && !IsExistDown(r, c)) return false;
     if (m_portalBits[c] & (std::uint32_t{1} << r)) return FillTpHole(r, c);
@@ -203,7 +219,7 @@ bool GameDown::IsExistDown(int r, int c) {
     return gc->Box_Arr[r][c] != nullptr;
 }
 
-bool GameDown::FillDown(int r, int c) {
+inline bool GameDown::FillDown(int r, int c) {
     GameControl* gc = gameControl;
     const int k = m_cells[r][c].below;
     if (k < 0) return false;  // only holes below: nothing to land on

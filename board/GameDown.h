@@ -95,18 +95,22 @@ class GameDown {
     // A piece left cell (r, c): the cells whose piece that lets fall, slide or appear go back on the list.
     void NoteEmptied(int r, int c);
     // A piece entered cell (r, c): only that piece can move for it, since a cell that fills up never lets
-    // another piece fall or slide that could not before (every test of Fill on another cell wants it empty).
-    void NoteFilled(int r, int c);
+    // another piece fall or slide that could not before (every test of Fill on another cell wants it empty);
+    // it goes on the list only if it can move on (or sits on a portal entrance).
+    [[gnu::always_inline]] void NoteFilled(int r, int c);
+    // Whether FillDown could move the piece at (r, c) as the grid stands: an empty cell to fall into, or one
+    // below beside it to slide into. False means FillDown would certainly leave it.
+    [[gnu::always_inline]] bool MayFall(int r, int c) const;
     // Whether the cell on the board holds no piece and could take one (CheckIsNoBox, from m_emptyBits).
-    bool IsEmptyFillable(int r, int c) const;
+    [[gnu::always_inline]] bool IsEmptyFillable(int r, int c) const;
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
     // moved. Reads m_cells.
-    bool Fill(int r, int c);
+    [[gnu::always_inline]] bool Fill(int r, int c);
     // Visits row c's cells still on the list in scan direction, including those put back on ahead of the
     // scan meanwhile; true if a piece moved.
     bool VisitRow(int c);
     // Straight fall through holes, or a diagonal slide into a closed column; true if the piece moved.
-    bool FillDown(int r, int c);
+    [[gnu::always_inline]] bool FillDown(int r, int c);
     // The piece on an entrance portal moves to its exit if that is free; true if it moved.
     bool FillTpHole(int r, int c);
 };
