@@ -90,6 +90,8 @@ void GameDown::TakeCellPicture() {
     if (resized) {
         m_openBits.fill(0);
         m_fillBits.fill(0);
+        m_obstacleBits.fill(0);
+        m_closedBits.fill(0);
         m_portalBits.fill(0);
         m_entryBits.fill(0);
         key = {gc->Row_InMap, gc->Col_InMap,  gc->ChessBoard_Arr, gc->Obstacle_Arr,
@@ -118,9 +120,8 @@ void GameDown::TakeColumnPicture(int r) {
     const std::uint32_t bit = std::uint32_t{1} << r;
     for (int c = 0; c < gc->Col_InMap; ++c) {
         FillCell& cell = m_cells[r][c];
-        cell.open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
-        cell.fill = cell.open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
-        cell.obstacle = !cell.fill;  // inside the board CheckIsObstacle is exactly the other cells
+        const bool open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
+        const bool fill = open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
         const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
         cell.below = hole ? m_cells[r][c - 1].below : c - 1;
         // IsExistDown's entry cells: the top row without a portal exit, and cells under a spawner.
@@ -128,10 +129,11 @@ void GameDown::TakeColumnPicture(int r) {
         const bool underSpawner =
             c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
         auto setBit = [bit](std::uint32_t& bits, bool on) { bits = on ? bits | bit : bits & ~bit; };
-        setBit(m_openBits[c], cell.open);
-        setBit(m_fillBits[c], cell.fill);
-        setBit(m_portalBits[c], cell.fill && gc->Tp_Up_Arr[r][c] > 0);
-        setBit(m_entryBits[c], cell.fill && (topEntry || underSpawner));
+        setBit(m_openBits[c], open);
+        setBit(m_fillBits[c], fill);
+        setBit(m_obstacleBits[c], !fill);  // inside the board CheckIsObstacle is exactly the other cells
+        setBit(m_portalBits[c], fill && gc->Tp_Up_Arr[r][c] > 0);
+        setBit(m_entryBits[c], fill && (topEntry || underSpawner));
     }
     // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
     bool closedAbove = false;
@@ -142,7 +144,7 @@ void GameDown::TakeColumnPicture(int r) {
         else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
                  gc->PaoPao_Arr[r][c])
             closedAbove = true;
-        m_cells[r][c].closed = closedAbove;
+        m_closedBits[c] = closedAbove ? m_closedBits[c] | bit : m_closedBits[c] & ~bit;
         const bool holeAbove =
             c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Fill_;
         m_cells[r][c].above = holeAbove ? m_cells[r][c + 1].above : c + 1;
@@ -175,9 +177,9 @@ void GameDown::NoteEmptied(int r, int c) {
     const int up = m_cells[r][c].above;
     if (up < cols) m_toVisit[up] |= self & m_fillBits[up];
     // Pieces beside it slide down past it into the cell below, which they want empty.
-    if (c > 0 && m_cells[r][c].closed && IsEmptyFillable(r, c - 1)) m_toVisit[c] |= sides & m_fillBits[c];
+    if (c > 0 && (m_closedBits[c] & m_emptyBits[c - 1] & self)) m_toVisit[c] |= sides & m_fillBits[c];
     // Pieces beside the cell above slide into it, past an empty cell or a blocker.
-    if (c + 1 < cols && m_cells[r][c + 1].closed && (m_cells[r][c + 1].obstacle || IsEmptyFillable(r, c + 1)))
+    if (c + 1 < cols && (m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & self))
         m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 
@@ -205,8 +207,9 @@ inline bool GameDown::Fill(int r, int c) {
     GameControl* gc = gameControl;
     if (!gc->Box_Arr[r][c] && !IsExistDown(r, c)) return false;
     if (m_portalBits[c] & (std::uint32_t{1} << r)) return FillTpHole(r, c);
-    if (gc->Box_Arr[r][c]->m_aim) return false;
-    return FillDown(r, c);
+    BaseBox* box = gc->Box_Arr[r][c];
+    if (box->m_aim) return false;
+    return FillDown(box, r, c);
 }
 
 bool GameDown::IsExistDown(int r, int c) {
@@ -219,12 +222,12 @@ bool GameDown::IsExistDown(int r, int c) {
     return gc->Box_Arr[r][c] != nullptr;
 }
 
-inline bool GameDown::FillDown(int r, int c) {
+inline bool GameDown::FillDown(BaseBox* box, int r, int c) {
     GameControl* gc = gameControl;
     const int k = m_cells[r][c].below;
     if (k < 0) return false;  // only holes below: nothing to land on
     if (IsEmptyFillable(r, k)) {
-        Replare(r, k, r, c);
+        MovePiece(box, r, k, r, c);
         return true;
     }
     if (k != c - 1) return false;
@@ -234,9 +237,9 @@ inline bool GameDown::FillDown(int r, int c) {
     for (int side = r - 1; side <= r + 1; side += 2) {
         if (side < 0 || side >= gc->Row_InMap) continue;
         if (!IsEmptyFillable(side, c - 1)) continue;
-        if (!IsEmptyFillable(side, c) && !m_cells[side][c].obstacle) continue;
-        if (!m_cells[side][c].closed) continue;
-        Replare(side, c - 1, r, c);
+        if (!IsEmptyFillable(side, c) && !((m_obstacleBits[c] >> side) & 1)) continue;
+        if (!((m_closedBits[c] >> side) & 1)) continue;
+        MovePiece(box, side, c - 1, r, c);
         return true;
     }
     return false;
@@ -255,9 +258,11 @@ bool GameDown::FillTpHole(int r, int c) {
 }
 
 void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
+    if (BaseBox* box = gameControl->Box_Arr[newr][newc]) MovePiece(box, oldr, oldc, newr, newc);
+}
+
+inline void GameDown::MovePiece(BaseBox* box, int oldr, int oldc, int newr, int newc) {
     GameControl* gc = gameControl;
-    BaseBox* box = gc->Box_Arr[newr][newc];
-    if (!box) return;
     gc->Box_Arr[oldr][oldc] = box;
     box->m_row = oldr;
     box->m_col = oldc;
