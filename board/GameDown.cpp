@@ -17,11 +17,15 @@ namespace {
 // A level whose portals send a piece round in a circle would never settle; no real level needs more passes.
 constexpr int kMaxFillPasses = 1000;
 
-// One comparison of a whole layer of codes or pointers (== on nested arrays compares row by row).
+// Whether two layers of codes or pointers agree on every cell of a board of rows x cols, in one comparison
+// (== on nested arrays compares row by row). Cells past the board's last one are never read: not compared.
 template <typename T>
-bool SameLayer(const Layer<T>& a, const Layer<T>& b) {
+bool SameOnBoard(const Layer<T>& a, const Layer<T>& b, int rows, int cols) {
     static_assert(std::is_scalar_v<T> && sizeof(Layer<T>) == sizeof(T) * kMapCapacity * kMapCapacity);
-    return std::memcmp(&a, &b, sizeof(Layer<T>)) == 0;
+    if (rows <= 0 || cols <= 0) return true;
+    // The board's cells run from [0][0] to [rows - 1][cols - 1] in one stretch.
+    const auto cells = static_cast<std::size_t>((rows - 1) * kMapCapacity + cols);
+    return std::memcmp(&a, &b, cells * sizeof(T)) == 0;
 }
 }  // namespace
 
@@ -56,7 +60,7 @@ void GameDown::FindNeedFill() {
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
 }
 
-bool GameDown::VisitRow(int c) {
+inline bool GameDown::VisitRow(int c) {
     const std::uint32_t bit0 = 1;
     const bool rightToLeft = m_fillDir == 1;
     bool moved = false;
@@ -81,37 +85,43 @@ bool GameDown::VisitRow(int c) {
 void GameDown::TakeCellPicture() {
     const GameControl* gc = gameControl;
     PictureKey& key = m_pictureKey;
-    const bool resized = key.rows != gc->Row_InMap || key.cols != gc->Col_InMap;
-    // Most refills find the fixed cells as they were: one comparison of whole layers tells.
-    if (!resized && SameLayer(key.codes, gc->ChessBoard_Arr) && SameLayer(key.obstacles, gc->Obstacle_Arr) &&
-        SameLayer(key.cages, gc->Cage_Arr) && SameLayer(key.bubbles, gc->PaoPao_Arr) &&
-        SameLayer(key.entrances, gc->Tp_Up_Arr) && SameLayer(key.exits, gc->Tp_Down_Arr))
-        return;
-    if (resized) {
+    const int rows = gc->Row_InMap, cols = gc->Col_InMap;
+    if (key.rows != rows || key.cols != cols) {
         m_openBits.fill(0);
         m_fillBits.fill(0);
         m_obstacleBits.fill(0);
         m_closedBits.fill(0);
         m_portalBits.fill(0);
         m_entryBits.fill(0);
-        key = {gc->Row_InMap, gc->Col_InMap,  gc->ChessBoard_Arr, gc->Obstacle_Arr,
-               gc->Cage_Arr,  gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
-        for (int r = 0; r < gc->Row_InMap; ++r) TakeColumnPicture(r);
+        key = {rows,         cols,          gc->ChessBoard_Arr, gc->Obstacle_Arr,
+               gc->Cage_Arr, gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
+        for (int r = 0; r < rows; ++r) TakeColumnPicture(r);
         return;
     }
+    // Most refills find the fixed cells as they were: one comparison of each layer tells. Where a layer
+    // changed (a blocker went), only that layer is compared column by column.
+    const bool codes = SameOnBoard(key.codes, gc->ChessBoard_Arr, rows, cols);
+    const bool obstacles = SameOnBoard(key.obstacles, gc->Obstacle_Arr, rows, cols);
+    const bool cages = SameOnBoard(key.cages, gc->Cage_Arr, rows, cols);
+    const bool bubbles = SameOnBoard(key.bubbles, gc->PaoPao_Arr, rows, cols);
+    const bool entrances = SameOnBoard(key.entrances, gc->Tp_Up_Arr, rows, cols);
+    const bool exits = SameOnBoard(key.exits, gc->Tp_Down_Arr, rows, cols);
+    if (codes && obstacles && cages && bubbles && entrances && exits) return;
     // A cell's picture depends only on the cells of its own column r, so only changed columns are retaken.
-    for (int r = 0; r < gc->Row_InMap; ++r) {
-        if (key.codes[r] == gc->ChessBoard_Arr[r] && key.obstacles[r] == gc->Obstacle_Arr[r] &&
-            key.cages[r] == gc->Cage_Arr[r] && key.bubbles[r] == gc->PaoPao_Arr[r] &&
-            key.entrances[r] == gc->Tp_Up_Arr[r] && key.exits[r] == gc->Tp_Down_Arr[r])
-            continue;
-        key.codes[r] = gc->ChessBoard_Arr[r];
-        key.obstacles[r] = gc->Obstacle_Arr[r];
-        key.cages[r] = gc->Cage_Arr[r];
-        key.bubbles[r] = gc->PaoPao_Arr[r];
-        key.entrances[r] = gc->Tp_Up_Arr[r];
-        key.exits[r] = gc->Tp_Down_Arr[r];
-        TakeColumnPicture(r);
+    for (int r = 0; r < rows; ++r) {
+        bool changed = false;
+        auto take = [&](bool same, auto& kept, const auto& now) {
+            if (same || kept[r] == now[r]) return;
+            kept[r] = now[r];
+            changed = true;
+        };
+        take(codes, key.codes, gc->ChessBoard_Arr);
+        take(obstacles, key.obstacles, gc->Obstacle_Arr);
+        take(cages, key.cages, gc->Cage_Arr);
+        take(bubbles, key.bubbles, gc->PaoPao_Arr);
+        take(entrances, key.entrances, gc->Tp_Up_Arr);
+        take(exits, key.exits, gc->Tp_Down_Arr);
+        if (changed) TakeColumnPicture(r);
     }
 }
 
@@ -165,7 +175,7 @@ void GameDown::SeedVisits() {
     }
 }
 
-void GameDown::NoteEmptied(int r, int c) {
+inline void GameDown::NoteEmptied(int r, int c) {
     // Only refill cells are ever visited, and each only if the empty cell may let it act now; if it may only
     // once another cell has emptied too, that cell's note puts it back.
     const int cols = gameControl->Col_InMap;

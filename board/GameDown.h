@@ -93,7 +93,7 @@ class GameDown {
     // fall looks at an empty playable cell. Any other piece would stay put at its visit, with nothing drawn.
     void SeedVisits();
     // A piece left cell (r, c): the cells whose piece that lets fall, slide or appear go back on the list.
-    void NoteEmptied(int r, int c);
+    [[gnu::always_inline]] void NoteEmptied(int r, int c);
     // A piece entered cell (r, c): only that piece can move for it, since a cell that fills up never lets
     // another piece fall or slide that could not before (every test of Fill on another cell wants it empty);
     // it goes on the list only if it can move on (or sits on a portal entrance).
@@ -108,7 +108,7 @@ class GameDown {
     [[gnu::always_inline]] bool Fill(int r, int c);
     // Visits row c's cells still on the list in scan direction, including those put back on ahead of the
     // scan meanwhile; true if a piece moved.
-    bool VisitRow(int c);
+    [[gnu::always_inline]] bool VisitRow(int c);
     // The piece `box` at (r, c): straight fall through holes, or a diagonal slide into a closed column; true
     // if it moved.
     [[gnu::always_inline]] bool FillDown(BaseBox* box, int r, int c);
