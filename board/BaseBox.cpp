@@ -505,16 +505,6 @@ float BaseBox::Arrive(double R) {
     return static_cast<float>(R);
 }
 
-void BaseBox::StopMove() {
-    m_falling = false;
-    // An empty handle has nothing to kill; a fall where nothing is drawn never makes one.
-    if (m_moveTween.Id() != 0) {
-        m_moveTween.Kill();
-        m_moveTween = {};
-    }
-    m_arrival = {};
-}
-
 void BaseBox::OnDestroy() {
     StopMove();
     if (m_canRecover && GameControl::gameControl) GameControl::gameControl->RecoverBoxType(m_type);

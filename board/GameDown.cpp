@@ -290,9 +290,8 @@ inline void GameDown::MovePiece(BaseBox* box, int oldr, int oldc, int newr, int 
 void GameDown::AddNewBox(int r, int c) {
     GameControl* gc = gameControl;
     if (gc->Box_Arr[r][c]) return;
-    BaseBox* box = gc->CreateBox(r, c);
     // New pieces wait hidden one cell above their first cell; the first step of their fall shows them.
-    box->SetPosition(gc->GetPoint(r, c + 1).xy());
+    BaseBox* box = gc->CreateBox(r, c, gc->GetPoint(r, c + 1).xy());
     box->SetActive(false);
     box->SetGroupAlpha(0);
 
