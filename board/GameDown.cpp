@@ -61,18 +61,19 @@ void GameDown::FindNeedFill() {
 }
 
 inline bool GameDown::VisitRow(int c) {
-    const std::uint32_t bit0 = 1;
     const bool rightToLeft = m_fillDir == 1;
+    const std::uint32_t portals = m_portalBits[c];  // fixed while the grid settles
     bool moved = false;
     // The list is read again after every visit: a cell put back on it ahead of the scan is visited in this
     // pass, one behind it in the next, as a scan over every cell would.
-    for (int r = rightToLeft ? gameControl->Row_InMap : -1;;) {
-        const std::uint32_t ahead = m_toVisit[c] & (rightToLeft ? (bit0 << r) - 1 : ~((bit0 << (r + 1)) - 1));
-        if (ahead == 0) break;
-        r = rightToLeft ? std::bit_width(ahead) - 1 : std::countr_zero(ahead);
+    std::uint32_t ahead = ~std::uint32_t{0};  // the cells the scan has not passed yet
+    while (const std::uint32_t next = m_toVisit[c] & ahead) {
+        const int r = rightToLeft ? std::bit_width(next) - 1 : std::countr_zero(next);
+        const std::uint32_t self = std::uint32_t{1} << r;
+        ahead &= rightToLeft ? self - 1 : ~(self | (self - 1));
         // The cell leaves the list at its visit whatever it does: if its piece moves on, the notes of that
         // move put back whatever can act in it. A portal entrance stays, as it looks at its exit, anywhere.
-        const std::uint32_t stays = ~(bit0 << r) | m_portalBits[c];
+        const std::uint32_t stays = ~self | portals;
         m_toVisit[c] &= stays;
         if (Fill(r, c))
             moved = true;
