@@ -94,7 +94,7 @@ void GameDown::TakeCellPicture() {
         m_closedBits.fill(0);
         m_portalBits.fill(0);
         m_entryBits.fill(0);
-        key = {rows,         cols,          gc->ChessBoard_Arr, gc->Obstacle_Arr,
+        key = {rows,         cols,           gc->ChessBoard_Arr, gc->Obstacle_Arr,
                gc->Cage_Arr, gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
         for (int r = 0; r < rows; ++r) TakeColumnPicture(r);
         return;
