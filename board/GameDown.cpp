@@ -216,9 +216,16 @@ inline bool GameDown::IsEmptyFillable(int r, int c) const {
 
 inline bool GameDown::Fill(int r, int c) {
     GameControl* gc = gameControl;
-    if (!gc->Box_Arr[r][c] && !IsExistDown(r, c)) return false;
-    if (m_portalBits[c] & (std::uint32_t{1} << r)) return FillTpHole(r, c);
+    const std::uint32_t self = std::uint32_t{1} << r;
     BaseBox* box = gc->Box_Arr[r][c];
+    if (!box) {
+        // IsExistDown, its entry test read from the picture (every visited cell is a refill cell).
+        if (!(m_entryBits[c] & self)) return false;
+        AddNewBox(r, c);
+        box = gc->Box_Arr[r][c];
+        if (!box) return false;
+    }
+    if (m_portalBits[c] & self) return FillTpHole(r, c);
     if (box->m_aim) return false;
     return FillDown(box, r, c);
 }
