@@ -162,7 +162,10 @@ int GameControl::GetBoxType() {
     // A bag run down to one colour while the level spawns several would hand that colour to every new piece,
     // and a line of it refilled into the top row comes back as the same line for ever; the bag gets its full
     // set again as if it had run empty, a few draws early.
-    if (m_showList.empty() || (BagHoldsOneType() && CreatorTypes() > 1)) SetShowList();
+    // Differing ends, the common case, tell at once that the bag holds more than one type.
+    if (m_showList.empty() ||
+        (m_showList.front() == m_showList.back() && BagHoldsOneType() && CreatorTypes() > 1))
+        SetShowList();
     if (m_showList.empty()) {
         // A level without spawn weights still has to give pieces a colour: the six colours evenly.
         return engine::Random::Global().Range(1, 7);
@@ -277,6 +280,10 @@ void GameControl::InitElementObs() {
 // Board construction
 
 BaseBox* GameControl::CreateBox(int r, int c) {
+    return CreateBox(r, c, GetPoint(r, c).xy());
+}
+
+BaseBox* GameControl::CreateBox(int r, int c, engine::Vec2 at) {
     if (BaseBox* old = Box_Arr[r][c]) {
         // A second entry for the same cell replaces the first; the old piece must not linger
         // undrawn-but-alive.
@@ -286,7 +293,7 @@ BaseBox* GameControl::CreateBox(int r, int c) {
     BaseBox* box = BaseBox::Make(m_boxLayer);
     box->m_row = r;
     box->m_col = c;
-    box->SetPosition(GetPoint(r, c).xy());
+    box->SetPosition(at);
     Box_Arr[r][c] = box;
     return box;
 }
