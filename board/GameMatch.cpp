@@ -1,5 +1,8 @@
 #include "board/GameMatch.h"
 
+#include <bit>
+#include <cstring>
+
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
 #include "board/rules/BigObstacle.h"
@@ -239,37 +242,28 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
 GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {
     static_assert(kMapCapacity + 4 <= kStride, "the coded arrays hold the board and its border");
     codes_.fill(-1);
-    // One pass writes both codes of a cell. The board's rows are read through local references: a store of
+    // One pass writes every table of a cell. The board's rows are read through local references: a store of
     // an int8_t may alias anything, and would make the compiler read the board's layers again for each cell.
     const int cols = cols_;
     for (int r = 0; r < rows_; ++r) {
         const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
         const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
-        int8_t* own = &own_[Index(r, 0)];
-        int8_t* code = &codes_[Index(r, 0)];
+        const std::array<int, kMapCapacity>& states = g.Status_Arr[r];
+        const int at = Index(r, 0);
         for (int c = 0; c < cols; ++c) {
             bool resting = false;
             const int8_t o = static_cast<int8_t>(PieceCode(boxes[c], resting));
-            own[c] = o;
-            code[c] = resting && !covers[c] ? o : int8_t{-1};
+            const bool covered = covers[c] != nullptr;
+            // A piece carries its code into an uncovered cell when it lies still and free of rubber; under a
+            // bubble blocker its own cell shows nothing.
+            const int8_t carried = resting ? o : int8_t{-1};
+            own_[at + c] = o;
+            carried_[at + c] = carried;
+            codes_[at + c] = covered ? int8_t{-1} : carried;
+            covered_[at + c] = covered;
+            refused_[at + c] = covered || states[c] > GC::_Build_Special_;
         }
     }
-}
-
-void GameMatch::CodedBoard::TakeTrialTables() {
-    trials_ = true;
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < cols_; ++c) {
-            const int i = Index(r, c);
-            const bool covered = g_.PaoPao_Arr[r][c] != nullptr;
-            covered_[i] = covered;
-            refused_[i] = covered || g_.Status_Arr[r][c] > GC::_Build_Special_;
-            // An uncovered cell's code is the one its piece carries; under a bubble blocker the code is -1
-            // and the piece is looked at again.
-            bool resting = false;
-            const int code = covered ? PieceCode(g_.Box_Arr[r][c], resting) : -1;
-            carried_[i] = covered ? static_cast<int8_t>(resting ? code : -1) : codes_[i];
-        }
 }
 
 GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const {
@@ -326,14 +320,86 @@ bool GameMatch::MatchAll(bool flag) {
     return false;
 }
 
+namespace {
+
+// The cascade scan's view of the board as bit masks, one pair per piece code (type * 2 + kind): bit c of word
+// r + 2 stands for cell (r, c). Two empty words on either side let a line look two cells past the edges. The
+// shapes are worked out for four rows at once, their words as the 16-bit lanes of one 64-bit value.
+struct CodeMasks {
+    static constexpr int kRowsPadded = (kMapCapacity + 3) / 4 * 4;
+    static constexpr int kWords = kRowsPadded + 4;
+    using Mask = std::array<uint16_t, kWords>;
+    std::array<Mask, 16> same{};   // cells CheckSame would call equal to a piece of this code
+    std::array<Mask, 16> start{};  // cells whose piece of this code may start a cascade line
+    unsigned codes = 0;            // bit o: some cell may start a line with code o
+
+    explicit CodeMasks(const GameControl& g) {
+        // A shift by two within a lane must stay below the top two bits of the lane, see ShapeCells.
+        static_assert(kMapCapacity + 2 <= 14,
+                      "a line of cells and the two cells a run looks past it fit a lane");
+        const int cols = g.Col_InMap;
+        for (int r = 0; r < g.Row_InMap; ++r) {
+            const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
+            const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
+            for (int c = 0; c < cols; ++c) {
+                const BaseBox* b = boxes[c];
+                // Both need a piece of a colour, free of rubber and of a bubble blocker; CheckSame wants it
+                // still, the start of a line wants it not being gathered.
+                if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
+                const int code = b->m_type * 2 + b->m_kind;
+                const auto bit = static_cast<uint16_t>(1u << c);
+                if (!b->IsMoving()) same[code][r + 2] |= bit;
+                if (!b->m_bContract) {
+                    start[code][r + 2] |= bit;
+                    codes |= 1u << code;
+                }
+            }
+        }
+    }
+
+    // The words n[0] .. n[3] as the lanes of one value.
+    static uint64_t Lanes(const uint16_t* n) {
+        uint64_t v;
+        std::memcpy(&v, n, sizeof v);
+        return v;
+    }
+
+    // For the four rows of words n[0] .. n[3]: the cells that make a run of three either way or a square with
+    // the cells of `n` (the cell itself need not be among them), as ShapeAround answers for each. A shift
+    // down a lane takes the lowest bit of the next lane into the top bit; the board's cells lie below it.
+    static uint64_t ShapeCells(const uint16_t* n) {
+        const uint64_t a = Lanes(n - 1), b = Lanes(n + 1), a2 = Lanes(n - 2), b2 = Lanes(n + 2), m = Lanes(n);
+        const uint64_t down = m << 1, up = m >> 1;
+        const uint64_t across = (a & (b | a2)) | (b & b2);
+        const uint64_t along = (down & (up | m << 2)) | (up & m >> 2);
+        const uint64_t square = (down & ((a & a << 1) | (b & b << 1))) | (up & ((a & a >> 1) | (b & b >> 1)));
+        return across | along | square;
+    }
+};
+
+}  // namespace
+
 bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
     const GameControl& g = *gameControl;
-    const CodedBoard codes(g);
+    const CodeMasks masks(g);
+    const int rows = g.Row_InMap;
+    // Each cell has one code, so the codes' answers never overlap; the cells are then read in the order of a
+    // scan that runs r outer and c inner.
+    std::array<uint64_t, CodeMasks::kRowsPadded / 4> hits{};
+    for (unsigned left = masks.codes; left != 0; left &= left - 1) {
+        const int code = std::countr_zero(left);
+        const CodeMasks::Mask& same = masks.same[code];
+        const CodeMasks::Mask& start = masks.start[code];
+        for (int r = 0; r < rows; r += 4)
+            hits[r / 4] |= CodeMasks::Lanes(&start[r + 2]) & CodeMasks::ShapeCells(&same[r + 2]);
+    }
+    std::array<uint16_t, CodeMasks::kRowsPadded> rowHits;
+    std::memcpy(rowHits.data(), hits.data(), sizeof rowHits);
     found.count = 0;
-    for (int r = 0; r < g.Row_InMap; ++r)
-        for (int c = 0; c < g.Col_InMap; ++c) {
-            if (!g.Box_Arr[r][c] || !CanStartCascade(r, c) || !codes.FormsShape(r, c)) continue;
-            found.cells[found.count++] = {static_cast<int8_t>(r), static_cast<int8_t>(c)};
+    for (int r = 0; r < rows; ++r)
+        for (unsigned bits = rowHits[r]; bits != 0; bits &= bits - 1) {
+            found.cells[found.count++] = {static_cast<int8_t>(r),
+                                          static_cast<int8_t>(std::countr_zero(bits))};
             if (firstOnly) return true;
         }
     return found.count > 0;

@@ -247,6 +247,56 @@ TEST(MatchAll, MarksAsTheScanThatMarksCellByCellDoes) {
     EXPECT_GT(marked, 0) << "the boards are crowded enough to make lines";
 }
 
+// The cascade scan reads the board whole; asked cell by cell in its order (r outer, c inner), MatchAuto must
+// name the same cells, on boards up to the largest size with falling, rubber, gathered and covered pieces.
+TEST(FindCascades, NamesTheCellsMatchAutoNamesInScanOrder) {
+    std::mt19937 rng(13);
+    const std::string pieces = "11122233qq.s";
+    const std::array<std::pair<int, int>, 4> sizes = {
+        {{kMapCapacity, kMapCapacity}, {9, 9}, {4, kMapCapacity}, {kMapCapacity, 3}}};
+    int found = 0;
+    for (int round = 0; round < 80; ++round) {
+        const auto [rows, cols] = sizes[round % sizes.size()];
+        Pic pic(cols, std::string(rows, '.'));
+        for (auto& row : pic)
+            for (char& ch : row) ch = pieces[rng() % pieces.size()];
+        std::vector<std::pair<int, int>> bubbles;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (pic[cols - 1 - c][r] != '.' && rng() % 10 == 0) bubbles.push_back({r, c});
+        SCOPED_TRACE(Join(pic));
+        BoardFixture b(pic, [&](MapData& d) {
+            for (auto [r, c] : bubbles) d.objPaoPao.push_back(Obj(0, 1, 1, r, c));
+        });
+        ASSERT_TRUE(b.Built()) << b.gc().m_loadError;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (BaseBox* x = b.At(r, c)) {
+                    x->m_moving = rng() % 7 == 0;
+                    x->rubberLv = rng() % 9 == 0 ? 1 : 0;
+                    x->m_bContract = rng() % 9 == 0;
+                }
+        GameMatch& m = *b.gc().gameMatch;
+        std::vector<std::pair<int, int>> byCell;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (m.MatchAuto(r, c, false)) byCell.push_back({r, c});
+        GameMatch::CascadeCells cells;
+        EXPECT_EQ(m.FindCascades(cells), !byCell.empty());
+        std::vector<std::pair<int, int>> scanned;
+        for (int k = 0; k < cells.count; ++k) scanned.push_back({cells.cells[k][0], cells.cells[k][1]});
+        EXPECT_EQ(scanned, byCell);
+        GameMatch::CascadeCells first;
+        EXPECT_EQ(m.FindCascades(first, true), !byCell.empty());
+        if (!byCell.empty()) {
+            ASSERT_EQ(first.count, 1);
+            EXPECT_EQ(std::make_pair(int{first.cells[0][0]}, int{first.cells[0][1]}), byCell[0]);
+        }
+        found += cells.count;
+    }
+    EXPECT_GT(found, 200) << "the boards are crowded enough to make lines";
+}
+
 // What MatchItem, and where it holds MatchX, MatchY and MatchSquare, say of (r, c) as the board stands.
 GameMatch::CodedBoard::Shape RealShape(GameControl& g, int r, int c) {
     GameMatch& m = *g.gameMatch;
