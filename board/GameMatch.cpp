@@ -136,8 +136,10 @@ int GameMatch::MatchY(int r, int c, bool flag) {
 GameMatch::Shapes GameMatch::MarkShapes(int r, int c) {
     // Marking changes only cell states and grass, never what CheckSame sees, so what was counted before the
     // marking is what MatchX, MatchY and MatchSquare would count again.
-    const Run h = FindRun(r, c, 1, 0), v = FindRun(r, c, 0, 1);
-    const int k = FindSquare(r, c);
+    return MarkCounted(r, c, FindRun(r, c, 1, 0), FindRun(r, c, 0, 1), FindSquare(r, c));
+}
+
+GameMatch::Shapes GameMatch::MarkCounted(int r, int c, const Run& h, const Run& v, int k) {
     if (h.length >= 3 && MarkRun(r, c, 1, 0, h)) GrassX(r, c);
     if (v.length >= 3 && MarkRun(r, c, 0, 1, v)) GrassY(r, c);
     if (k >= 0) MarkSquare(r, c, k);
@@ -326,14 +328,16 @@ namespace {
 // r + 2 stands for cell (r, c). Two empty words on either side let a line look two cells past the edges. The
 // shapes are worked out for four rows at once, their words as the 16-bit lanes of one 64-bit value.
 struct CodeMasks {
-    static constexpr int kRowsPadded = (kMapCapacity + 3) / 4 * 4;
-    static constexpr int kWords = kRowsPadded + 4;
+    static constexpr int kWords = GameMatch::CascadeCells::kMaskWords;
+    static constexpr int kRowsPadded = kWords - 4;
     using Mask = std::array<uint16_t, kWords>;
-    std::array<Mask, 16> same{};   // cells CheckSame would call equal to a piece of this code
+    std::array<Mask, 16>& same;    // cells CheckSame would call equal to a piece of this code
     std::array<Mask, 16> start{};  // cells whose piece of this code may start a cascade line
     unsigned codes = 0;            // bit o: some cell may start a line with code o
 
-    explicit CodeMasks(const GameControl& g) {
+    // Takes the masks of the board as it is now, `same` into the room given.
+    CodeMasks(const GameControl& g, std::array<Mask, 16>& sameRoom) : same(sameRoom) {
+        same = {};
         // A shift by two within a lane must stay below the top two bits of the lane, see ShapeCells.
         static_assert(kMapCapacity + 2 <= 14,
                       "a line of cells and the two cells a run looks past it fit a lane");
@@ -381,7 +385,7 @@ struct CodeMasks {
 
 bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
     const GameControl& g = *gameControl;
-    const CodeMasks masks(g);
+    const CodeMasks masks(g, found.same);
     const int rows = g.Row_InMap;
     // Each cell has one code, so the codes' answers never overlap; the cells are then read in the order of a
     // scan that runs r outer and c inner.
@@ -407,8 +411,25 @@ bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
 
 void GameMatch::MarkCascades(const CascadeCells& found) {
     // Marking changes only cell states and grass, never what CheckSame or CanStartCascade see, so the cells
-    // the scan found are the ones a scan that marked as it went would have met, in the same order.
-    for (int i = 0; i < found.count; ++i) MarkCascade(found.cells[i][0], found.cells[i][1]);
+    // the scan found are the ones a scan that marked as it went would have met, in the same order, and the
+    // scan's masks still show what CheckSame sees.
+    for (int i = 0; i < found.count; ++i) MarkCascade(found.cells[i][0], found.cells[i][1], found);
+}
+
+void GameMatch::MarkCascade(int r, int c, const CascadeCells& found) {
+    const BaseBox* b = gameControl->Box_Arr[r][c];
+    const std::array<uint16_t, CascadeCells::kMaskWords>& same = found.same[b->m_type * 2 + b->m_kind];
+    // The empty words beside the board and the clear bits above its columns end every run.
+    auto at = [&](int x, int y) { return y >= 0 && ((same[x + 2] >> y) & 1) != 0; };
+    Run h{1, 0}, v{1, 0};
+    for (int x = r - 1; at(x, c); --x) ++h.back;
+    for (int x = r + 1; at(x, c); ++x) ++h.length;
+    for (int y = c - 1; at(r, y); --y) ++v.back;
+    for (int y = c + 1; at(r, y); ++y) ++v.length;
+    h.length += h.back;
+    v.length += v.back;
+    const int k = SquareAround(r, c, at(r - 1, c), at(r + 1, c), at(r, c - 1), at(r, c + 1), at);
+    SeedCascade(r, c, MarkCounted(r, c, h, v, k));
 }
 
 bool GameMatch::MatchAuto(int r, int c, bool flag) {
@@ -427,8 +448,12 @@ bool GameMatch::CanStartCascade(int r, int c) const {
 }
 
 void GameMatch::MarkCascade(int r, int c) {
+    SeedCascade(r, c, MarkShapes(r, c));
+}
+
+void GameMatch::SeedCascade(int r, int c, const Shapes& shapes) {
     const BaseBox* b = gameControl->Box_Arr[r][c];
-    const auto [h, v, s] = MarkShapes(r, c);
+    const auto [h, v, s] = shapes;
     bool balloon = b->m_kind == 1;
     Eff eff = Eff::Clear;
     if (h >= 5) eff = Eff::ColorRow;

@@ -49,8 +49,14 @@ public:
     // ---- cascade detector ----
     // The cells that start a cascade line or square, in the order of the scan.
     struct CascadeCells {
+        // Words of a mask of cells: bit c of word r + 2 stands for cell (r, c), with two empty words on
+        // either side and the rows padded to a multiple of four.
+        static constexpr int kMaskWords = (kMapCapacity + 3) / 4 * 4 + 4;
         int count = 0;
         std::array<std::array<int8_t, 2>, kMapCapacity * kMapCapacity> cells;
+        // Per piece code (type * 2 + kind): the cells CheckSame called equal to a piece of that code at the
+        // scan. The marking counts its runs and squares on these.
+        std::array<std::array<uint16_t, kMaskWords>, 16> same;
     };
     // Whole board: without flag, whether any line or square exists; with flag marks all of them (returns false).
     bool MatchAll(bool flag);
@@ -67,6 +73,9 @@ public:
     bool CanStartCascade(int r, int c) const;
     // Marks the lines and square of a cell known to match and places its seed (MatchAuto's flag part).
     void MarkCascade(int r, int c);
+    // MarkCascade of a cell the scan that filled `found` found, its runs and square counted on the scan's
+    // masks.
+    void MarkCascade(int r, int c, const CascadeCells& found);
     // What the cascade scan makes of a matching cell, by the first rule that applies to its runs and square.
     enum class Eff { Clear, ColorRow, ColorCol, Cross, Row4, Col4, Square, QiuRow, QiuCol };
     // Places the seed chosen for the cell (unless its line already holds one).
@@ -188,6 +197,10 @@ private:
     // The shapes of a matching cell, counted once; its runs of three or more and its square are then marked as
     // MatchX, MatchY and MatchSquare with flag would mark them.
     Shapes MarkShapes(int r, int c);
+    // MarkShapes of runs and a square `k` (as FindSquare numbers them) already counted.
+    Shapes MarkCounted(int r, int c, const Run& h, const Run& v, int k);
+    // The cascade scan's seed for a matching cell whose shapes were marked.
+    void SeedCascade(int r, int c, const Shapes& shapes);
     // Sets state 3 on (r, c) only if it is 1 now.
     void Mark(int r, int c);
     // Sets a state on (r, c) if it lies on the board.
