@@ -547,29 +547,11 @@ bool GameMatch::MatchAutoSquare(int r, int c) const {
 // ---------------------------------------------------------------------------------------------------------------
 // Hits beside a match
 
-void GameMatch::MatchObstacle() {
-    GameControl& g = *gameControl;
-    for (int c = 0; c < g.Col_InMap; ++c)
-        for (int r = 0; r < g.Row_InMap; ++r) {
-            const BaseBox* b = g.Box_Arr[r][c];
-            // A caged or iced piece only loses its cage or ice; it hits nothing around it.
-            if (g.Status_Arr[r][c] > GC::_Build_Special_ && !g.Cage_Arr[r][c] && b && b->iceLv <= 0)
-                MatchObstacle(r, c);
-        }
-}
+namespace {
 
-void GameMatch::MatchObstacle(int r, int c) {
-    const BaseBox* b = gameControl->Box_Arr[r][c];
-    if (!b) return;
-    int type = b->m_type;
-    MatchObstacle2(r + 1, c, type);
-    MatchObstacle2(r - 1, c, type);
-    MatchObstacle2(r, c - 1, type);
-    MatchObstacle2(r, c + 1, type);
-}
-
-void GameMatch::MatchObstacle2(int r, int c, int type) {
-    GameControl& g = *gameControl;
+// MatchObstacle2, inlined into the walks over the marked cells. A cloth keeps the colour of the last match
+// that hit it, so the cells and their neighbours are taken in their fixed order.
+inline void HitBeside(GameControl& g, int r, int c, int type) {
     if (!g.InBoard(r, c) || g.Status_Arr[r][c] != GC::_Available_) return;
     int& hit = g.ObsStatus_Arr[r][c];
     if (Obstacle* o = g.Obstacle_Arr[r][c]) {
@@ -591,6 +573,35 @@ void GameMatch::MatchObstacle2(int r, int c, int type) {
     // Bottles, jellies, grass bags and jam crack beside a match; diamonds and ducks do not.
     bool layered = b->m_type == 8 && (b->m_kind == 0 || b->m_kind == 2 || b->m_kind == 4 || b->m_kind == 8);
     if (layered || b->rubberLv > 0) hit = GC::_Obs_Hit_;
+}
+
+inline void HitAround(GameControl& g, int r, int c, int type) {
+    HitBeside(g, r + 1, c, type);
+    HitBeside(g, r - 1, c, type);
+    HitBeside(g, r, c - 1, type);
+    HitBeside(g, r, c + 1, type);
+}
+
+}  // namespace
+
+void GameMatch::MatchObstacle() {
+    GameControl& g = *gameControl;
+    const int rows = g.Row_InMap, cols = g.Col_InMap;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            if (g.Status_Arr[r][c] <= GC::_Build_Special_) continue;
+            const BaseBox* b = g.Box_Arr[r][c];
+            // A caged or iced piece only loses its cage or ice; it hits nothing around it.
+            if (!g.Cage_Arr[r][c] && b && b->iceLv <= 0) HitAround(g, r, c, b->m_type);
+        }
+}
+
+void GameMatch::MatchObstacle(int r, int c) {
+    if (const BaseBox* b = gameControl->Box_Arr[r][c]) HitAround(*gameControl, r, c, b->m_type);
+}
+
+void GameMatch::MatchObstacle2(int r, int c, int type) {
+    HitBeside(*gameControl, r, c, type);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
