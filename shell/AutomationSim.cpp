@@ -541,6 +541,10 @@ PlayResult Play::Run() {
     result_.virtualSeconds = s.NowSeconds();
     if (built) result_.digest = BoardDigest(*gc_);
     gc_->onTurnStep = nullptr;
+    // Nothing of the play outlives it: its calls and tweens go in one sweep, so the board's end and its nodes'
+    // destructors find none to look up one by one.
+    engine::Tweens::KillAll();
+    s.Reset();
     gc_->End();
     gc_.reset();
     engine::Node::FlushDestroyed();
