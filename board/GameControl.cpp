@@ -309,6 +309,7 @@ void GameControl::SetObstacleAt(int r, int c, Obstacle* obs) {
 void GameControl::ClearBoard() {
     // The pieces still popping go with the rest: their call must not reach the spares that replace them.
     CancelPops();
+    m_contracted.clear();
     for (engine::Node* layer : {m_floorLayer, m_touchLayer, m_boxLayer, m_obsLayer, m_effectLayer})
         layer->DestroyChildren();
     ChessBoard_Arr = {};

@@ -319,6 +319,9 @@ class GameControl : public engine::Node {
         uint64_t timer = 0;  // the call, 0 when the slot is free
         std::vector<BaseBox*> boxes;
     };
+    // Seeds a pass drew pieces into whose gathering mark may still be set (freed pieces are renewed as
+    // spares, never deleted, while the board lives).
+    std::vector<BaseBox*> m_contracted;
     std::vector<PopCall> m_popCalls;  // slots reused once their call has run
     std::vector<BaseBox*> m_popping;  // the pieces of the call running, kept for its buffer
     int m_openPop = -1;               // the call the next pop may join, -1 for none

@@ -120,6 +120,10 @@ void GameControl::DoClear(bool flag) {
             gameMatch->ContractX(r, c);
             gameMatch->ContractY(r, c);
         }
+        if (BaseBox* seed = Box_Arr[r][c];
+            seed && seed->m_bContract &&
+            std::find(m_contracted.begin(), m_contracted.end(), seed) == m_contracted.end())
+            m_contracted.push_back(seed);
     });
 
     const float a = gameClear->DoSpecial(marked);
@@ -134,20 +138,27 @@ void GameControl::DoClear(bool flag) {
     float wait = std::max(a, b);
     double settle = 0.25;
     // The gathering mark is kept right on every piece, reached by the pass or not; that touches nothing else,
-    // so it is done first, and the clearing then visits only the marked cells and the time bombs.
+    // so it is done first, and the clearing then visits only the marked cells and the time bombs. Only the
+    // seeds of passes draw pieces in, so with none of them still marked and no time bomb placed there is
+    // nothing on the board to look for.
     PassCells clearing = marked;
-    for (int r = 0; r < Row_InMap; ++r)
-        for (int c = 0; c < Col_InMap; ++c) {
-            BaseBox* box = Box_Arr[r][c];
-            if (!box) continue;
-            if (box->m_kind == kTimeBomb) {
-                clearing.Add(r, c);
-                continue;
+    if (m_hasTimeBombs || !m_contracted.empty()) {
+        for (int r = 0; r < Row_InMap; ++r)
+            for (int c = 0; c < Col_InMap; ++c) {
+                BaseBox* box = Box_Arr[r][c];
+                if (!box) continue;
+                if (box->m_kind == kTimeBomb) {
+                    clearing.Add(r, c);
+                    continue;
+                }
+                // A seed whose cage or ice answered the hit forms nothing; it must not stay marked as
+                // gathering, or it could never start a line again.
+                if (box->m_bContract && Status_Arr[r][c] <= _Available_) box->m_bContract = false;
             }
-            // A seed whose cage or ice answered the hit forms nothing; it must not stay marked as gathering,
-            // or it could never start a line again.
-            if (box->m_bContract && Status_Arr[r][c] <= _Available_) box->m_bContract = false;
-        }
+        // A seed leaves the list once its mark is gone: its special formed, the walk above took the mark, or
+        // the piece was freed and renewed.
+        std::erase_if(m_contracted, [](const BaseBox* seed) { return !seed->m_bContract; });
+    }
     clearing.EachByR([&](int r, int c) {
         BaseBox* box = Box_Arr[r][c];
         if (!box) return;
