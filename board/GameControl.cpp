@@ -119,7 +119,8 @@ bool GameControl::Start() {
 void GameControl::End() {
     // With no call pending and no tween running anywhere (the simulator empties both before its board goes)
     // the walk would find nothing to stop.
-    if (engine::Scheduler::Current().PendingCount() > 0 || engine::Tweens::ActiveCount() > 0) StopAnimations(this);
+    if (engine::Scheduler::Current().PendingCount() > 0 || engine::Tweens::ActiveCount() > 0)
+        StopAnimations(this);
     if (m_listening) {
         EventMgr::Instance().RemoveEventListener(EventType::ON_GET_REWARD, this, &GameControl::OnGetReward);
         m_listening = false;
