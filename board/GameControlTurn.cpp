@@ -78,7 +78,8 @@ void GameControl::PopAway(BaseBox* box, double delay) {
     m_popCalls[slot].boxes.push_back(box);
     // The piece layer owns the call: it is cancelled with the board, and the board's own calls stay the ones
     // the turn cycle waits for.
-    m_popCalls[slot].timer = s.AtOrdered(due, order, [this, slot] { RunPops(slot); }, m_boxLayer);
+    m_popCalls[slot].timer = s.AtOrdered(
+        due, order, [this, slot] { RunPops(slot); }, m_boxLayer);
     m_openPop = static_cast<int>(slot);
     m_openPopDue = due;
     m_openPopOrder = order;
