@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/Math.h"
+#include "engine/time/OwnerTies.h"
 
 namespace engine {
 
@@ -211,6 +212,13 @@ private:
     bool InQueue() const;
     // Ends the node's token, calls and tweens, as its destructor does.
     void EndCalls();
+    // Cancels the calls and kills the tweens tied to this node, unless nothing was tied to it since the last
+    // time (a node of a pool ends them at its destroy, its flush and its renew, and most never own any).
+    void EndOwned() {
+        if (endedAt_ == 0 || OwnerTies::TiedSince(this, endedAt_)) EndTied();
+    }
+    // EndOwned's look-ups, kept apart so the far more common skip stays inline.
+    void EndTied();
     // EndCalls for the node and every descendant.
     void EndSubtreeCalls();
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
@@ -236,7 +244,8 @@ private:
     long doomedSlot_ = -1;
     bool freeing_ = false;  // its destructor is running
     bool waiting_ = false;  // freed by the flush, still among its parent's children
-    // The count of calls and tweens tied to owners on this thread when its destroy ended its own.
+    // The thread's tie count (OwnerTies::Mark) when the node's calls and tweens last ended; 0 until they have
+    // (a new node at a freed one's address may inherit what was tied to that one). Renew keeps it.
     uint64_t endedAt_ = 0;
     // Made on the first AliveToken() call: most nodes are never asked for one.
     mutable std::shared_ptr<bool> alive_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/time/OwnerTies.h"
+
 namespace engine {
 namespace {
 thread_local void (*t_beforePick)() = nullptr;
@@ -22,6 +24,7 @@ Scheduler& Scheduler::Own() {
 void Scheduler::SetCurrent(Scheduler* s) {
     current_ = s;
     ++t_ownedCalls;
+    OwnerTies::NoteAll();
 }
 
 uint64_t Scheduler::OwnedCallsMade() {
@@ -46,6 +49,7 @@ TimerId Scheduler::Take(std::function<void()>&& fn, Owner owner, Micros interval
     t.prevOwned = t.nextOwned = kNone;
     if (owner) {
         ++t_ownedCalls;
+        OwnerTies::Note(owner);
         // New calls go to the front of the owner's list; cancelling them all never depends on the order.
         if (uint32_t* head = byOwner_.Find(owner)) {
             t.nextOwned = *head;

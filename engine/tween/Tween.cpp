@@ -8,6 +8,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
+#include "engine/time/OwnerTies.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
 #include "engine/util/PointerMap.h"
@@ -187,7 +188,6 @@ struct Registry {
 
 thread_local bool t_registryGone = false;
 thread_local bool t_callbacksOnly = false;
-thread_local uint64_t t_keysAdded = 0;
 
 Registry::~Registry() { t_registryGone = true; }
 
@@ -270,7 +270,7 @@ Rec* Find(TweenId id) {
 
 void AddKey(Rec* rec, const void* key) {
     if (!key || std::find(rec->keys.begin(), rec->keys.end(), key) != rec->keys.end()) return;
-    ++t_keysAdded;
+    OwnerTies::Note(key);
     rec->keys.push_back(key);
     Registry& r = Reg();
     uint32_t list;
@@ -1312,10 +1312,6 @@ int KillKey(const void* key, bool complete, bool dying) {
 }  // namespace
 
 void KillTweensOfOwner(const void* owner) { KillKey(owner, false, true); }
-
-uint64_t TweenKeysAdded() {
-    return t_keysAdded;
-}
 
 int DOKill(const void* targetOrOwner, bool complete) { return KillKey(targetOrOwner, complete, false); }
 
