@@ -206,6 +206,7 @@ void Node::Destroy() {
     MarkDescendants();
     doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);
+    t_anyDoomed = true;
 }
 
 void Node::MarkDescendants() {
@@ -240,7 +241,7 @@ void Node::DestroyChildren() {
     for (auto& c : children_) c->Destroy();
 }
 
-void Node::FlushDestroyed() {
+void Node::FlushDoomed() {
     // Destructors may destroy more nodes; those are appended and freed in the same pass.
     for (size_t i = 0; i < t_doomed.size(); ++i) {
         Node* n = t_doomed[i];
@@ -250,6 +251,7 @@ void Node::FlushDestroyed() {
         n->DestroyNow();
     }
     t_doomed.clear();
+    t_anyDoomed = false;
 }
 
 void Node::DestroyNow() {
@@ -266,8 +268,10 @@ void Node::DestroyNow() {
 }
 
 void Node::EndCalls() {
-    if (alive_) *alive_ = false;
-    alive_.reset();
+    if (alive_) {
+        *alive_ = false;
+        alive_.reset();
+    }
     EndOwned();
 }
 

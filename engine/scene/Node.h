@@ -79,7 +79,10 @@ public:
     void Destroy();
     bool IsDestroyed() const { return destroyed_; }
     // Frees every node whose Destroy() was called; the scene layer calls it between callbacks.
-    static void FlushDestroyed();
+    static void FlushDestroyed() {
+        // Most callbacks destroy nothing: the simulator flushes after every one of them.
+        if (t_anyDoomed) FlushDoomed();
+    }
     // Takes every child the flush left waiting (see WaitsInParent) out of the children in one pass, keeping
     // the order of the others, and hands each to its Release.
     void ReleaseWaitingChildren();
@@ -206,6 +209,8 @@ protected:
     virtual bool WaitsInParent() { return false; }
 
 private:
+    // FlushDestroyed with nodes waiting to be freed.
+    static void FlushDoomed();
     void DestroyNow();
     // Whether the node waits in the queue of nodes to free (most never were: no look at the queue then).
     bool Queued() const { return doomedSlot_ >= 0 && InQueue(); }
@@ -249,6 +254,8 @@ private:
     uint64_t endedAt_ = 0;
     // Made on the first AliveToken() call: most nodes are never asked for one.
     mutable std::shared_ptr<bool> alive_;
+    // Whether this thread's queue of nodes to free has any entry (freed ones included) since its last flush.
+    static inline thread_local bool t_anyDoomed = false;
 };
 
 // Walks the tree in drawing order (parents before children, siblings in order), skipping inactive subtrees.

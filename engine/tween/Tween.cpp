@@ -1282,14 +1282,11 @@ namespace {
 // small.
 [[gnu::noinline]] int KillListed(const void* key, uint32_t list, bool complete, bool dying) {
     Registry& r = Reg();
-    std::vector<std::pair<uint64_t, TweenId>> made;
-    for (const Rec* rec : r.keyLists[list]) made.push_back({rec->serial, rec->id});
-    std::sort(made.begin(), made.end());  // oldest first, as they were made
     Busy busy;
     int killed = 0;
-    for (const auto& [serial, id] : made) {
+    auto killOne = [&](TweenId id) {
         Rec* rec = Find(id);
-        if (!rec) continue;
+        if (!rec) return;
         const bool own = rec->owner == key || (rec->root->isProp && rec->root->prop.target == key);
         if (own) {
             Kill(rec, complete && !dying);
@@ -1300,7 +1297,16 @@ namespace {
             });
             RemoveKey(rec, key);
         }
+    };
+    if (r.keyLists[list].size() == 1) {
+        // The common case, one tween on the key: no list of ids to sort.
+        killOne(r.keyLists[list][0]->id);
+        return killed;
     }
+    std::vector<std::pair<uint64_t, TweenId>> made;
+    for (const Rec* rec : r.keyLists[list]) made.push_back({rec->serial, rec->id});
+    std::sort(made.begin(), made.end());  // oldest first, as they were made
+    for (const auto& [serial, id] : made) killOne(id);
     return killed;
 }
 
