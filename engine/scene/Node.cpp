@@ -267,12 +267,9 @@ void Node::DestroyNow() {
     EndSubtreeCalls();
 }
 
-void Node::EndCalls() {
-    if (alive_) {
-        *alive_ = false;
-        alive_.reset();
-    }
-    EndOwned();
+void Node::EndToken() {
+    *alive_ = false;
+    alive_.reset();
 }
 
 void Node::EndTied() {
@@ -285,7 +282,13 @@ void Node::EndTied() {
 
 void Node::EndSubtreeCalls() {
     EndCalls();
-    for (auto& c : children_) c->EndSubtreeCalls();
+    for (auto& c : children_) {
+        // Most children have none of their own (a piece's picture): no walk below them.
+        if (c->children_.empty())
+            c->EndCalls();
+        else
+            c->EndSubtreeCalls();
+    }
 }
 
 void Node::ReleaseWaitingChildren() {

@@ -216,7 +216,12 @@ private:
     bool Queued() const { return doomedSlot_ >= 0 && InQueue(); }
     bool InQueue() const;
     // Ends the node's token, calls and tweens, as its destructor does.
-    void EndCalls();
+    void EndCalls() {
+        if (alive_) EndToken();
+        EndOwned();
+    }
+    // Makes the node's token read false and lets it go.
+    void EndToken();
     // Cancels the calls and kills the tweens tied to this node, unless nothing was tied to it since the last
     // time (a node of a pool ends them at its destroy, its flush and its renew, and most never own any).
     void EndOwned() {

@@ -797,6 +797,8 @@ void LayoutPending() {
             if (Rec* rec = Find(id); rec && rec->dirty) Layout(rec);
         r.laying.clear();
     }
+    // Nothing is left to lay out: the scheduler's picks need not call in until a tween changes again.
+    Scheduler::SetBeforePick(nullptr);
 }
 
 // Called whenever the shape changes before the tween starts. With callbacks only a chained call costs no
