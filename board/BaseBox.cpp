@@ -368,26 +368,23 @@ float BaseBox::PlayFall() {
     StopMove();
     if (wasFalling) SetPosition(m_landPos);
     m_moving = true;
-
     // Where nothing is drawn (the simulator) the path is only timed: the arrival is all the rules see.
-    const bool drawn = fx::Shown();
+    if (!fx::Shown()) return TimeFall();
+
     double D = 0, T = 0.1, s = 0.1, w = 0.12, R = 0;
     engine::Vec2 pos = Position();
-    engine::TweenSequence seq = drawn ? engine::Sequence(this) : engine::TweenSequence();
+    engine::TweenSequence seq = engine::Sequence(this);
     auto moveTo = [&](double start, engine::Vec2 p, double secs) {
-        if (drawn) seq.Insert(start, engine::DOAnchorPos(this, p, secs).SetEase(engine::Ease::InSine));
+        seq.Insert(start, engine::DOAnchorPos(this, p, secs).SetEase(engine::Ease::InSine));
     };
     auto fadeTo = [&](double start, float a, double secs) {
-        if (drawn) seq.Insert(start, engine::DOGroupFade(this, a, secs).SetEase(engine::Ease::InSine));
+        seq.Insert(start, engine::DOGroupFade(this, a, secs).SetEase(engine::Ease::InSine));
     };
     bool hidden = !ActiveSelf();
     auto show = [&] {
         if (!hidden) return;
         hidden = false;
-        if (drawn)
-            seq.InsertCallback(R, [this] { SetActive(true); });
-        else
-            SetActive(true);
+        seq.InsertCallback(R, [this] { SetActive(true); });
     };
     auto flush = [&](double fade) {
         if (D <= 0) return;
@@ -427,7 +424,7 @@ float BaseBox::PlayFall() {
             fadeTo(R, 0, s);
             const engine::Vec2 above =
                 sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
-            if (drawn) seq.InsertCallback(R + s, [this, above] { SetPosition(above); });
+            seq.InsertCallback(R + s, [this, above] { SetPosition(above); });
             pos = above + engine::Vec2(0, -kCell);
             moveTo(R + s, pos, s);
             fadeTo(R + s, 1, s);
@@ -437,33 +434,75 @@ float BaseBox::PlayFall() {
     flush(0.08);
 
     // Landing bounce after the arrival; it is not part of the fall time.
-    if (drawn) {
-        moveTo(R, pos + engine::Vec2(0, -4), 0.1);
-        moveTo(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
-        moveTo(R + 0.2, pos, 0.1);
-        seq.AppendCallback([this] { m_falling = false; });
-        m_moveTween = seq;
-        m_landPos = pos;
-        m_falling = true;
-    } else {
-        SetPosition(pos);
-        SetGroupAlpha(1);
+    moveTo(R, pos + engine::Vec2(0, -4), 0.1);
+    moveTo(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
+    moveTo(R + 0.2, pos, 0.1);
+    seq.AppendCallback([this] { m_falling = false; });
+    m_moveTween = seq;
+    m_landPos = pos;
+    m_falling = true;
+    return Arrive(R);
+}
+
+float BaseBox::TimeFall() {
+    // The same sums in the same order as the drawn path, so both land on the same place at the same time.
+    double D = 0, T = 0.1, s = 0.1, R = 0;
+    engine::Vec2 pos = Position();
+    if (!ActiveSelf()) {
+        // Shown from the first step that is not a wait; a path of waits only stays hidden.
+        for (const engine::Vec2& step : arrayOfPoint)
+            if (step.x != 0 || step.y != 0) {
+                SetActive(true);
+                break;
+            }
     }
+    for (const engine::Vec2& step : arrayOfPoint) {
+        const double dx = step.x, dy = step.y;
+        if (dx == 0 && dy < 0) {
+            D += std::abs(dy);
+            T += s * std::abs(dy);
+            s *= 0.9;
+            continue;
+        }
+        if (dx == 0 && dy == 0) {
+            R += 0.12;
+            continue;
+        }
+        if (D > 0) {
+            pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
+            R += T;
+            T = 0;
+            D = 0;
+        }
+        if (std::abs(dx) <= 1 && dy == -1) {
+            pos = pos + engine::Vec2(static_cast<float>(dx * kCell), -kCell);
+            R += 0.13;
+            s = 0.1;
+        } else {
+            const engine::Vec2 sunk = pos + engine::Vec2(0, -kCell);
+            const engine::Vec2 above =
+                sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
+            pos = above + engine::Vec2(0, -kCell);
+            R += 2 * s;
+        }
+    }
+    if (D > 0) {
+        pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
+        R += T;
+    }
+    SetPosition(pos);
+    SetGroupAlpha(1);
+    return Arrive(R);
+}
+
+float BaseBox::Arrive(double R) {
     // The arrival is a place on the scheduler, R seconds on: the refill waits exactly that long for it. (The
     // landing sound "m_drop" will be a call of its own there once the audio manager exists.)
     engine::Scheduler& clock = engine::Scheduler::Current();
     m_fallClock = &clock;
     m_arrival = clock.MarkAfter(R);
-
     arrayOfPoint.clear();
     return static_cast<float>(R);
-}
-
-void BaseBox::StopMove() {
-    m_falling = false;
-    m_moveTween.Kill();
-    m_moveTween = {};
-    m_arrival = {};
 }
 
 void BaseBox::OnDestroy() {

@@ -106,7 +106,15 @@ class BaseBox final : public engine::Node {
     // asks every piece, and most have none).
     float Move() { return arrayOfPoint.empty() ? 0 : PlayFall(); }
     // Stops the running fall.
-    void StopMove();
+    void StopMove() {
+        m_falling = false;
+        // An empty handle has nothing to kill; a fall where nothing is drawn never makes one.
+        if (m_moveTween.Id() != 0) {
+            m_moveTween.Kill();
+            m_moveTween = {};
+        }
+        m_arrival = {};
+    }
 
     // Whether the piece can take part in lines and squares at all (kinds 0 and 1, types 1..7).
     bool CanMatchKind() const { return m_type >= 1 && m_type <= 7 && (m_kind == 0 || m_kind == 1); }
@@ -127,6 +135,11 @@ class BaseBox final : public engine::Node {
     void ShowPicture(const std::string& key, bool nativeSize);
     // Move() with at least one step.
     float PlayFall();
+    // PlayFall where nothing is drawn: the piece goes straight to its landing cell and only the arrival is
+    // timed.
+    float TimeFall();
+    // Sets the arrival R seconds on and drops the played path; R as the fall time.
+    float Arrive(double R);
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
     const engine::Scheduler* m_fallClock = nullptr;  // the scheduler the fall runs on
     engine::Vec2 m_landPos;             // where the running fall ends

@@ -277,6 +277,10 @@ void GameControl::InitElementObs() {
 // Board construction
 
 BaseBox* GameControl::CreateBox(int r, int c) {
+    return CreateBox(r, c, GetPoint(r, c).xy());
+}
+
+BaseBox* GameControl::CreateBox(int r, int c, engine::Vec2 at) {
     if (BaseBox* old = Box_Arr[r][c]) {
         // A second entry for the same cell replaces the first; the old piece must not linger
         // undrawn-but-alive.
@@ -286,7 +290,7 @@ BaseBox* GameControl::CreateBox(int r, int c) {
     BaseBox* box = BaseBox::Make(m_boxLayer);
     box->m_row = r;
     box->m_col = c;
-    box->SetPosition(GetPoint(r, c).xy());
+    box->SetPosition(at);
     Box_Arr[r][c] = box;
     return box;
 }

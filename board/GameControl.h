@@ -213,6 +213,8 @@ class GameControl : public engine::Node {
     // ---- building blocks ----
     // A new piece under the piece layer at cell (r, c) (no type yet); the caller initialises it.
     BaseBox* CreateBox(int r, int c);
+    // CreateBox placed at `at` instead of on its cell (a refill's new piece waits above it).
+    BaseBox* CreateBox(int r, int c, engine::Vec2 at);
     // Removes a blocker from every cell that references it and destroys it.
     void RemoveObstacle(Obstacle* obs);
     // The touch cells of the full rectangle.

@@ -17,11 +17,15 @@ namespace {
 // A level whose portals send a piece round in a circle would never settle; no real level needs more passes.
 constexpr int kMaxFillPasses = 1000;
 
-// One comparison of a whole layer of codes or pointers (== on nested arrays compares row by row).
+// Whether two layers of codes or pointers agree on every cell of a board of rows x cols, in one comparison
+// (== on nested arrays compares row by row). Cells past the board's last one are never read: not compared.
 template <typename T>
-bool SameLayer(const Layer<T>& a, const Layer<T>& b) {
+bool SameOnBoard(const Layer<T>& a, const Layer<T>& b, int rows, int cols) {
     static_assert(std::is_scalar_v<T> && sizeof(Layer<T>) == sizeof(T) * kMapCapacity * kMapCapacity);
-    return std::memcmp(&a, &b, sizeof(Layer<T>)) == 0;
+    if (rows <= 0 || cols <= 0) return true;
+    // The board's cells run from [0][0] to [rows - 1][cols - 1] in one stretch.
+    const auto cells = static_cast<std::size_t>((rows - 1) * kMapCapacity + cols);
+    return std::memcmp(&a, &b, cells * sizeof(T)) == 0;
 }
 }  // namespace
 
@@ -56,20 +60,25 @@ void GameDown::FindNeedFill() {
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
 }
 
-bool GameDown::VisitRow(int c) {
-    const std::uint32_t bit0 = 1;
+inline bool GameDown::VisitRow(int c) {
     const bool rightToLeft = m_fillDir == 1;
+    const std::uint32_t portals = m_portalBits[c];  // fixed while the grid settles
     bool moved = false;
     // The list is read again after every visit: a cell put back on it ahead of the scan is visited in this
     // pass, one behind it in the next, as a scan over every cell would.
-    for (int r = rightToLeft ? gameControl->Row_InMap : -1;;) {
-        const std::uint32_t ahead = m_toVisit[c] & (rightToLeft ? (bit0 << r) - 1 : ~((bit0 << (r + 1)) - 1));
-        if (ahead == 0) break;
-        r = rightToLeft ? std::bit_width(ahead) - 1 : std::countr_zero(ahead);
+    std::uint32_t ahead = ~std::uint32_t{0};  // the cells the scan has not passed yet
+    while (const std::uint32_t next = m_toVisit[c] & ahead) {
+        const int r = rightToLeft ? std::bit_width(next) - 1 : std::countr_zero(next);
+        const std::uint32_t self = std::uint32_t{1} << r;
+        ahead &= rightToLeft ? self - 1 : ~(self | (self - 1));
+        // The cell leaves the list at its visit whatever it does: if its piece moves on, the notes of that
+        // move put back whatever can act in it. A portal entrance stays, as it looks at its exit, anywhere.
+        const std::uint32_t stays = ~self | portals;
+        m_toVisit[c] &= stays;
         if (Fill(r, c))
             moved = true;
-        else if (!(m_portalBits[c] & (bit0 << r)))  // a portal entrance looks at its exit, anywhere
-            m_toVisit[c] &= ~(bit0 << r);
+        else
+            m_toVisit[c] &= stays;  // a piece made here that cannot move noted itself
     }
     return moved;
 }
@@ -77,35 +86,43 @@ bool GameDown::VisitRow(int c) {
 void GameDown::TakeCellPicture() {
     const GameControl* gc = gameControl;
     PictureKey& key = m_pictureKey;
-    const bool resized = key.rows != gc->Row_InMap || key.cols != gc->Col_InMap;
-    // Most refills find the fixed cells as they were: one comparison of whole layers tells.
-    if (!resized && SameLayer(key.codes, gc->ChessBoard_Arr) && SameLayer(key.obstacles, gc->Obstacle_Arr) &&
-        SameLayer(key.cages, gc->Cage_Arr) && SameLayer(key.bubbles, gc->PaoPao_Arr) &&
-        SameLayer(key.entrances, gc->Tp_Up_Arr) && SameLayer(key.exits, gc->Tp_Down_Arr))
-        return;
-    if (resized) {
+    const int rows = gc->Row_InMap, cols = gc->Col_InMap;
+    if (key.rows != rows || key.cols != cols) {
         m_openBits.fill(0);
         m_fillBits.fill(0);
+        m_obstacleBits.fill(0);
+        m_closedBits.fill(0);
         m_portalBits.fill(0);
         m_entryBits.fill(0);
-        key = {gc->Row_InMap, gc->Col_InMap,  gc->ChessBoard_Arr, gc->Obstacle_Arr,
-               gc->Cage_Arr,  gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
-        for (int r = 0; r < gc->Row_InMap; ++r) TakeColumnPicture(r);
+        key = {rows,         cols,          gc->ChessBoard_Arr, gc->Obstacle_Arr,
+               gc->Cage_Arr, gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
+        for (int r = 0; r < rows; ++r) TakeColumnPicture(r);
         return;
     }
+    // Most refills find the fixed cells as they were: one comparison of each layer tells. Where a layer
+    // changed (a blocker went), only that layer is compared column by column.
+    const bool codes = SameOnBoard(key.codes, gc->ChessBoard_Arr, rows, cols);
+    const bool obstacles = SameOnBoard(key.obstacles, gc->Obstacle_Arr, rows, cols);
+    const bool cages = SameOnBoard(key.cages, gc->Cage_Arr, rows, cols);
+    const bool bubbles = SameOnBoard(key.bubbles, gc->PaoPao_Arr, rows, cols);
+    const bool entrances = SameOnBoard(key.entrances, gc->Tp_Up_Arr, rows, cols);
+    const bool exits = SameOnBoard(key.exits, gc->Tp_Down_Arr, rows, cols);
+    if (codes && obstacles && cages && bubbles && entrances && exits) return;
     // A cell's picture depends only on the cells of its own column r, so only changed columns are retaken.
-    for (int r = 0; r < gc->Row_InMap; ++r) {
-        if (key.codes[r] == gc->ChessBoard_Arr[r] && key.obstacles[r] == gc->Obstacle_Arr[r] &&
-            key.cages[r] == gc->Cage_Arr[r] && key.bubbles[r] == gc->PaoPao_Arr[r] &&
-            key.entrances[r] == gc->Tp_Up_Arr[r] && key.exits[r] == gc->Tp_Down_Arr[r])
-            continue;
-        key.codes[r] = gc->ChessBoard_Arr[r];
-        key.obstacles[r] = gc->Obstacle_Arr[r];
-        key.cages[r] = gc->Cage_Arr[r];
-        key.bubbles[r] = gc->PaoPao_Arr[r];
-        key.entrances[r] = gc->Tp_Up_Arr[r];
-        key.exits[r] = gc->Tp_Down_Arr[r];
-        TakeColumnPicture(r);
+    for (int r = 0; r < rows; ++r) {
+        bool changed = false;
+        auto take = [&](bool same, auto& kept, const auto& now) {
+            if (same || kept[r] == now[r]) return;
+            kept[r] = now[r];
+            changed = true;
+        };
+        take(codes, key.codes, gc->ChessBoard_Arr);
+        take(obstacles, key.obstacles, gc->Obstacle_Arr);
+        take(cages, key.cages, gc->Cage_Arr);
+        take(bubbles, key.bubbles, gc->PaoPao_Arr);
+        take(entrances, key.entrances, gc->Tp_Up_Arr);
+        take(exits, key.exits, gc->Tp_Down_Arr);
+        if (changed) TakeColumnPicture(r);
     }
 }
 
@@ -114,9 +131,8 @@ void GameDown::TakeColumnPicture(int r) {
     const std::uint32_t bit = std::uint32_t{1} << r;
     for (int c = 0; c < gc->Col_InMap; ++c) {
         FillCell& cell = m_cells[r][c];
-        cell.open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
-        cell.fill = cell.open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
-        cell.obstacle = !cell.fill;  // inside the board CheckIsObstacle is exactly the other cells
+        const bool open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
+        const bool fill = open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
         const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
         cell.below = hole ? m_cells[r][c - 1].below : c - 1;
         // IsExistDown's entry cells: the top row without a portal exit, and cells under a spawner.
@@ -124,10 +140,11 @@ void GameDown::TakeColumnPicture(int r) {
         const bool underSpawner =
             c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
         auto setBit = [bit](std::uint32_t& bits, bool on) { bits = on ? bits | bit : bits & ~bit; };
-        setBit(m_openBits[c], cell.open);
-        setBit(m_fillBits[c], cell.fill);
-        setBit(m_portalBits[c], cell.fill && gc->Tp_Up_Arr[r][c] > 0);
-        setBit(m_entryBits[c], cell.fill && (topEntry || underSpawner));
+        setBit(m_openBits[c], open);
+        setBit(m_fillBits[c], fill);
+        setBit(m_obstacleBits[c], !fill);  // inside the board CheckIsObstacle is exactly the other cells
+        setBit(m_portalBits[c], fill && gc->Tp_Up_Arr[r][c] > 0);
+        setBit(m_entryBits[c], fill && (topEntry || underSpawner));
     }
     // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
     bool closedAbove = false;
@@ -138,7 +155,7 @@ void GameDown::TakeColumnPicture(int r) {
         else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
                  gc->PaoPao_Arr[r][c])
             closedAbove = true;
-        m_cells[r][c].closed = closedAbove;
+        m_closedBits[c] = closedAbove ? m_closedBits[c] | bit : m_closedBits[c] & ~bit;
         const bool holeAbove =
             c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Fill_;
         m_cells[r][c].above = holeAbove ? m_cells[r][c + 1].above : c + 1;
@@ -159,7 +176,7 @@ void GameDown::SeedVisits() {
     }
 }
 
-void GameDown::NoteEmptied(int r, int c) {
+inline void GameDown::NoteEmptied(int r, int c) {
     // Only refill cells are ever visited, and each only if the empty cell may let it act now; if it may only
     // once another cell has emptied too, that cell's note puts it back.
     const int cols = gameControl->Col_InMap;
@@ -171,26 +188,39 @@ void GameDown::NoteEmptied(int r, int c) {
     const int up = m_cells[r][c].above;
     if (up < cols) m_toVisit[up] |= self & m_fillBits[up];
     // Pieces beside it slide down past it into the cell below, which they want empty.
-    if (c > 0 && m_cells[r][c].closed && IsEmptyFillable(r, c - 1)) m_toVisit[c] |= sides & m_fillBits[c];
+    if (c > 0 && (m_closedBits[c] & m_emptyBits[c - 1] & self)) m_toVisit[c] |= sides & m_fillBits[c];
     // Pieces beside the cell above slide into it, past an empty cell or a blocker.
-    if (c + 1 < cols && m_cells[r][c + 1].closed && (m_cells[r][c + 1].obstacle || IsEmptyFillable(r, c + 1)))
+    if (c + 1 < cols && (m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & self))
         m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 
-void GameDown::NoteFilled(int r, int c) {
-    m_toVisit[c] |= (std::uint32_t{1} << r) & m_fillBits[c];
+inline void GameDown::NoteFilled(int r, int c) {
+    // A piece with nowhere to go would only be passed over at its visit; should a cell it looks at empty
+    // before then, that cell's note puts it back on the list.
+    const std::uint32_t self = std::uint32_t{1} << r;
+    if (!(m_portalBits[c] & self) && !MayFall(r, c)) return;
+    m_toVisit[c] |= self & m_fillBits[c];
 }
 
-bool GameDown::IsEmptyFillable(int r, int c) const {
+inline bool GameDown::MayFall(int r, int c) const {
+    const int k = m_cells[r][c].below;
+    if (k < 0) return false;
+    if (IsEmptyFillable(r, k)) return true;
+    const std::uint32_t self = std::uint32_t{1} << r;
+    return k == c - 1 && (m_emptyBits[c - 1] & ((self << 1) | (self >> 1))) != 0;
+}
+
+inline bool GameDown::IsEmptyFillable(int r, int c) const {
     return (m_emptyBits[c] >> r) & 1;
 }
 
-bool GameDown::Fill(int r, int c) {
+inline bool GameDown::Fill(int r, int c) {
     GameControl* gc = gameControl;
     if (!gc->Box_Arr[r][c] && !IsExistDown(r, c)) return false;
     if (m_portalBits[c] & (std::uint32_t{1} << r)) return FillTpHole(r, c);
-    if (gc->Box_Arr[r][c]->m_aim) return false;
-    return FillDown(r, c);
+    BaseBox* box = gc->Box_Arr[r][c];
+    if (box->m_aim) return false;
+    return FillDown(box, r, c);
 }
 
 bool GameDown::IsExistDown(int r, int c) {
@@ -203,12 +233,12 @@ bool GameDown::IsExistDown(int r, int c) {
     return gc->Box_Arr[r][c] != nullptr;
 }
 
-bool GameDown::FillDown(int r, int c) {
+inline bool GameDown::FillDown(BaseBox* box, int r, int c) {
     GameControl* gc = gameControl;
     const int k = m_cells[r][c].below;
     if (k < 0) return false;  // only holes below: nothing to land on
     if (IsEmptyFillable(r, k)) {
-        Replare(r, k, r, c);
+        MovePiece(box, r, k, r, c);
         return true;
     }
     if (k != c - 1) return false;
@@ -218,9 +248,9 @@ bool GameDown::FillDown(int r, int c) {
     for (int side = r - 1; side <= r + 1; side += 2) {
         if (side < 0 || side >= gc->Row_InMap) continue;
         if (!IsEmptyFillable(side, c - 1)) continue;
-        if (!IsEmptyFillable(side, c) && !m_cells[side][c].obstacle) continue;
-        if (!m_cells[side][c].closed) continue;
-        Replare(side, c - 1, r, c);
+        if (!IsEmptyFillable(side, c) && !((m_obstacleBits[c] >> side) & 1)) continue;
+        if (!((m_closedBits[c] >> side) & 1)) continue;
+        MovePiece(box, side, c - 1, r, c);
         return true;
     }
     return false;
@@ -239,9 +269,11 @@ bool GameDown::FillTpHole(int r, int c) {
 }
 
 void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
+    if (BaseBox* box = gameControl->Box_Arr[newr][newc]) MovePiece(box, oldr, oldc, newr, newc);
+}
+
+inline void GameDown::MovePiece(BaseBox* box, int oldr, int oldc, int newr, int newc) {
     GameControl* gc = gameControl;
-    BaseBox* box = gc->Box_Arr[newr][newc];
-    if (!box) return;
     gc->Box_Arr[oldr][oldc] = box;
     box->m_row = oldr;
     box->m_col = oldc;
@@ -259,9 +291,8 @@ void GameDown::Replare(int oldr, int oldc, int newr, int newc) {
 void GameDown::AddNewBox(int r, int c) {
     GameControl* gc = gameControl;
     if (gc->Box_Arr[r][c]) return;
-    BaseBox* box = gc->CreateBox(r, c);
     // New pieces wait hidden one cell above their first cell; the first step of their fall shows them.
-    box->SetPosition(gc->GetPoint(r, c + 1).xy());
+    BaseBox* box = gc->CreateBox(r, c, gc->GetPoint(r, c + 1).xy());
     box->SetActive(false);
     box->SetGroupAlpha(0);
 

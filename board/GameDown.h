@@ -8,6 +8,7 @@
 
 #include "board/BoardTypes.h"
 
+class BaseBox;
 class Cage;
 class GameControl;
 class Obstacle;
@@ -51,13 +52,10 @@ class GameDown {
   private:
     // What the settling passes know of a cell. Only pieces move while the grid settles; board codes and
     // blockers stay put, so their tests are answered from a picture instead of on every pass.
+    // Its yes-or-no tests are row bits (m_openBits and the others below); these are its neighbours.
     struct FillCell {
-        bool fill = false;      // IsFillCell
-        bool open = false;      // playable and blocker-free: CheckIsNoBox once it holds no piece
-        bool obstacle = false;  // CheckIsObstacle
-        bool closed = false;    // CheckColBoard
-        int below = -1;         // first row under this one that is not a hole; -1 when only holes
-        int above = 0;          // first row over this one that is not a hole; Col_InMap when only holes
+        int below = -1;  // first row under this one that is not a hole; -1 when only holes
+        int above = 0;   // first row over this one that is not a hole; Col_InMap when only holes
     };
     using RowBits = std::array<std::uint32_t, kMapCapacity>;  // per row c, bit r for cell (r, c)
 
@@ -74,8 +72,10 @@ class GameDown {
     };
     PictureKey m_pictureKey{};
     Layer<FillCell> m_cells{};  // the picture of the board's fixed cells, kept while the key matches
-    RowBits m_openBits{};       // playable, blocker-free cells
-    RowBits m_fillBits{};       // refill cells
+    RowBits m_openBits{};       // playable, blocker-free cells: CheckIsNoBox once they hold no piece
+    RowBits m_fillBits{};       // refill cells (IsFillCell)
+    RowBits m_obstacleBits{};   // the other cells of the board (CheckIsObstacle)
+    RowBits m_closedBits{};     // cells whose column is closed above them (CheckColBoard)
     RowBits m_portalBits{};     // refill cells on an entrance portal: they look at their exit, anywhere
     RowBits m_entryBits{};      // refill cells that get a new piece when empty
     // Refill cells the passes still have to visit. A cell whose piece stayed put at its last visit stays put
@@ -93,20 +93,27 @@ class GameDown {
     // fall looks at an empty playable cell. Any other piece would stay put at its visit, with nothing drawn.
     void SeedVisits();
     // A piece left cell (r, c): the cells whose piece that lets fall, slide or appear go back on the list.
-    void NoteEmptied(int r, int c);
+    [[gnu::always_inline]] void NoteEmptied(int r, int c);
     // A piece entered cell (r, c): only that piece can move for it, since a cell that fills up never lets
-    // another piece fall or slide that could not before (every test of Fill on another cell wants it empty).
-    void NoteFilled(int r, int c);
+    // another piece fall or slide that could not before (every test of Fill on another cell wants it empty);
+    // it goes on the list only if it can move on (or sits on a portal entrance).
+    [[gnu::always_inline]] void NoteFilled(int r, int c);
+    // Whether FillDown could move the piece at (r, c) as the grid stands: an empty cell to fall into, or one
+    // below beside it to slide into. False means FillDown would certainly leave it.
+    [[gnu::always_inline]] bool MayFall(int r, int c) const;
     // Whether the cell on the board holds no piece and could take one (CheckIsNoBox, from m_emptyBits).
-    bool IsEmptyFillable(int r, int c) const;
+    [[gnu::always_inline]] bool IsEmptyFillable(int r, int c) const;
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
     // moved. Reads m_cells.
-    bool Fill(int r, int c);
+    [[gnu::always_inline]] bool Fill(int r, int c);
     // Visits row c's cells still on the list in scan direction, including those put back on ahead of the
     // scan meanwhile; true if a piece moved.
-    bool VisitRow(int c);
-    // Straight fall through holes, or a diagonal slide into a closed column; true if the piece moved.
-    bool FillDown(int r, int c);
+    [[gnu::always_inline]] bool VisitRow(int c);
+    // The piece `box` at (r, c): straight fall through holes, or a diagonal slide into a closed column; true
+    // if it moved.
+    [[gnu::always_inline]] bool FillDown(BaseBox* box, int r, int c);
+    // Replare of the piece `box` at (newr, newc).
+    [[gnu::always_inline]] void MovePiece(BaseBox* box, int oldr, int oldc, int newr, int newc);
     // The piece on an entrance portal moves to its exit if that is free; true if it moved.
     bool FillTpHole(int r, int c);
 };

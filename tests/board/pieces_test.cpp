@@ -218,6 +218,46 @@ TEST_F(Pieces, FallDurations) {
     }
 }
 
+TEST_F(Pieces, AnUndrawnFallLandsWhereAndWhenTheDrawnOneDoes) {
+    // The simulator times a fall without its tweens; the piece must end as the drawn fall leaves it.
+    using P = engine::Vec2;
+    const std::vector<P> paths[] = {
+        {P(0, 0), P(0, 0), P(0, -1), P(0, -1), P(0, -1)},  // a new piece: waits, its entry, a fall
+        {P(0, -2), P(0, -1), P(1, -1), P(0, -1), P(0, -1)},  // over a hole, then a slide
+        {P(-1, -1), P(1, -1), P(0, -1)},                     // two slides in a row
+        {P(0, -1), P(3, 4), P(0, -1), P(-1, -1)},            // through a portal and on
+        {P(0, 0), P(-2, 6)},                                 // a wait, then straight into a portal
+    };
+    struct End {
+        float seconds;
+        engine::Vec2 position;
+        float alpha;
+        bool active;
+        bool operator==(const End&) const = default;
+    };
+    auto play = [&](const std::vector<P>& path, bool drawn) {
+        engine::Tweens::SetCallbacksOnly(!drawn);
+        BaseBox* b = NewBox();
+        b->InitType(4, 6, 2, 0);
+        b->SetPosition(gc->GetPoint(4, 7).xy());
+        b->SetActive(false);
+        b->SetGroupAlpha(0);
+        b->arrayOfPoint = path;
+        const float seconds = b->Move();
+        engine::Scheduler::Current().RunFor(seconds + 1);  // past the landing bounce
+        engine::Tweens::SetCallbacksOnly(false);
+        return End{seconds, b->Position(), b->GroupAlpha(), b->ActiveSelf()};
+    };
+    for (const auto& path : paths) {
+        const End drawn = play(path, true);
+        const End timed = play(path, false);
+        EXPECT_EQ(timed, drawn) << "a path of " << path.size() << " steps: " << timed.seconds << " s at "
+                                << timed.position.x << ',' << timed.position.y << " against " << drawn.seconds
+                                << " s at " << drawn.position.x << ',' << drawn.position.y;
+        EXPECT_GT(timed.seconds, 0.3f);
+    }
+}
+
 TEST_F(Pieces, APieceMovesUntilItArrivesAndThenLandsOnItsCell) {
     BaseBox* b = NewBox();
     b->InitType(4, 6, 2, 0);
