@@ -1,5 +1,8 @@
 #include "board/GameMatch.h"
 
+#include <bit>
+#include <cstring>
+
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
 #include "board/rules/BigObstacle.h"
@@ -133,8 +136,10 @@ int GameMatch::MatchY(int r, int c, bool flag) {
 GameMatch::Shapes GameMatch::MarkShapes(int r, int c) {
     // Marking changes only cell states and grass, never what CheckSame sees, so what was counted before the
     // marking is what MatchX, MatchY and MatchSquare would count again.
-    const Run h = FindRun(r, c, 1, 0), v = FindRun(r, c, 0, 1);
-    const int k = FindSquare(r, c);
+    return MarkCounted(r, c, FindRun(r, c, 1, 0), FindRun(r, c, 0, 1), FindSquare(r, c));
+}
+
+GameMatch::Shapes GameMatch::MarkCounted(int r, int c, const Run& h, const Run& v, int k) {
     if (h.length >= 3 && MarkRun(r, c, 1, 0, h)) GrassX(r, c);
     if (v.length >= 3 && MarkRun(r, c, 0, 1, v)) GrassY(r, c);
     if (k >= 0) MarkSquare(r, c, k);
@@ -239,37 +244,28 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
 GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {
     static_assert(kMapCapacity + 4 <= kStride, "the coded arrays hold the board and its border");
     codes_.fill(-1);
-    // One pass writes both codes of a cell. The board's rows are read through local references: a store of
+    // One pass writes every table of a cell. The board's rows are read through local references: a store of
     // an int8_t may alias anything, and would make the compiler read the board's layers again for each cell.
     const int cols = cols_;
     for (int r = 0; r < rows_; ++r) {
         const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
         const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
-        int8_t* own = &own_[Index(r, 0)];
-        int8_t* code = &codes_[Index(r, 0)];
+        const std::array<int, kMapCapacity>& states = g.Status_Arr[r];
+        const int at = Index(r, 0);
         for (int c = 0; c < cols; ++c) {
             bool resting = false;
             const int8_t o = static_cast<int8_t>(PieceCode(boxes[c], resting));
-            own[c] = o;
-            code[c] = resting && !covers[c] ? o : int8_t{-1};
+            const bool covered = covers[c] != nullptr;
+            // A piece carries its code into an uncovered cell when it lies still and free of rubber; under a
+            // bubble blocker its own cell shows nothing.
+            const int8_t carried = resting ? o : int8_t{-1};
+            own_[at + c] = o;
+            carried_[at + c] = carried;
+            codes_[at + c] = covered ? int8_t{-1} : carried;
+            covered_[at + c] = covered;
+            refused_[at + c] = covered || states[c] > GC::_Build_Special_;
         }
     }
-}
-
-void GameMatch::CodedBoard::TakeTrialTables() {
-    trials_ = true;
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < cols_; ++c) {
-            const int i = Index(r, c);
-            const bool covered = g_.PaoPao_Arr[r][c] != nullptr;
-            covered_[i] = covered;
-            refused_[i] = covered || g_.Status_Arr[r][c] > GC::_Build_Special_;
-            // An uncovered cell's code is the one its piece carries; under a bubble blocker the code is -1
-            // and the piece is looked at again.
-            bool resting = false;
-            const int code = covered ? PieceCode(g_.Box_Arr[r][c], resting) : -1;
-            carried_[i] = covered ? static_cast<int8_t>(resting ? code : -1) : codes_[i];
-        }
 }
 
 GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const {
@@ -326,14 +322,88 @@ bool GameMatch::MatchAll(bool flag) {
     return false;
 }
 
+namespace {
+
+// The cascade scan's view of the board as bit masks, one pair per piece code (type * 2 + kind): bit c of word
+// r + 2 stands for cell (r, c). Two empty words on either side let a line look two cells past the edges. The
+// shapes are worked out for four rows at once, their words as the 16-bit lanes of one 64-bit value.
+struct CodeMasks {
+    static constexpr int kWords = GameMatch::CascadeCells::kMaskWords;
+    static constexpr int kRowsPadded = kWords - 4;
+    using Mask = std::array<uint16_t, kWords>;
+    std::array<Mask, 16>& same;    // cells CheckSame would call equal to a piece of this code
+    std::array<Mask, 16> start{};  // cells whose piece of this code may start a cascade line
+    unsigned codes = 0;            // bit o: some cell may start a line with code o
+
+    // Takes the masks of the board as it is now, `same` into the room given.
+    CodeMasks(const GameControl& g, std::array<Mask, 16>& sameRoom) : same(sameRoom) {
+        same = {};
+        // A shift by two within a lane must stay below the top two bits of the lane, see ShapeCells.
+        static_assert(kMapCapacity + 2 <= 14,
+                      "a line of cells and the two cells a run looks past it fit a lane");
+        const int cols = g.Col_InMap;
+        for (int r = 0; r < g.Row_InMap; ++r) {
+            const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
+            const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
+            for (int c = 0; c < cols; ++c) {
+                const BaseBox* b = boxes[c];
+                // Both need a piece of a colour, free of rubber and of a bubble blocker; CheckSame wants it
+                // still, the start of a line wants it not being gathered.
+                if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
+                const int code = b->m_type * 2 + b->m_kind;
+                const auto bit = static_cast<uint16_t>(1u << c);
+                if (!b->IsMoving()) same[code][r + 2] |= bit;
+                if (!b->m_bContract) {
+                    start[code][r + 2] |= bit;
+                    codes |= 1u << code;
+                }
+            }
+        }
+    }
+
+    // The words n[0] .. n[3] as the lanes of one value.
+    static uint64_t Lanes(const uint16_t* n) {
+        uint64_t v;
+        std::memcpy(&v, n, sizeof v);
+        return v;
+    }
+
+    // For the four rows of words n[0] .. n[3]: the cells that make a run of three either way or a square with
+    // the cells of `n` (the cell itself need not be among them), as ShapeAround answers for each. A shift
+    // down a lane takes the lowest bit of the next lane into the top bit; the board's cells lie below it.
+    static uint64_t ShapeCells(const uint16_t* n) {
+        const uint64_t a = Lanes(n - 1), b = Lanes(n + 1), a2 = Lanes(n - 2), b2 = Lanes(n + 2), m = Lanes(n);
+        const uint64_t down = m << 1, up = m >> 1;
+        const uint64_t across = (a & (b | a2)) | (b & b2);
+        const uint64_t along = (down & (up | m << 2)) | (up & m >> 2);
+        const uint64_t square = (down & ((a & a << 1) | (b & b << 1))) | (up & ((a & a >> 1) | (b & b >> 1)));
+        return across | along | square;
+    }
+};
+
+}  // namespace
+
 bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
     const GameControl& g = *gameControl;
-    const CodedBoard codes(g);
+    const CodeMasks masks(g, found.same);
+    const int rows = g.Row_InMap;
+    // Each cell has one code, so the codes' answers never overlap; the cells are then read in the order of a
+    // scan that runs r outer and c inner.
+    std::array<uint64_t, CodeMasks::kRowsPadded / 4> hits{};
+    for (unsigned left = masks.codes; left != 0; left &= left - 1) {
+        const int code = std::countr_zero(left);
+        const CodeMasks::Mask& same = masks.same[code];
+        const CodeMasks::Mask& start = masks.start[code];
+        for (int r = 0; r < rows; r += 4)
+            hits[r / 4] |= CodeMasks::Lanes(&start[r + 2]) & CodeMasks::ShapeCells(&same[r + 2]);
+    }
+    std::array<uint16_t, CodeMasks::kRowsPadded> rowHits;
+    std::memcpy(rowHits.data(), hits.data(), sizeof rowHits);
     found.count = 0;
-    for (int r = 0; r < g.Row_InMap; ++r)
-        for (int c = 0; c < g.Col_InMap; ++c) {
-            if (!g.Box_Arr[r][c] || !CanStartCascade(r, c) || !codes.FormsShape(r, c)) continue;
-            found.cells[found.count++] = {static_cast<int8_t>(r), static_cast<int8_t>(c)};
+    for (int r = 0; r < rows; ++r)
+        for (unsigned bits = rowHits[r]; bits != 0; bits &= bits - 1) {
+            found.cells[found.count++] = {static_cast<int8_t>(r),
+                                          static_cast<int8_t>(std::countr_zero(bits))};
             if (firstOnly) return true;
         }
     return found.count > 0;
@@ -341,8 +411,25 @@ bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
 
 void GameMatch::MarkCascades(const CascadeCells& found) {
     // Marking changes only cell states and grass, never what CheckSame or CanStartCascade see, so the cells
-    // the scan found are the ones a scan that marked as it went would have met, in the same order.
-    for (int i = 0; i < found.count; ++i) MarkCascade(found.cells[i][0], found.cells[i][1]);
+    // the scan found are the ones a scan that marked as it went would have met, in the same order, and the
+    // scan's masks still show what CheckSame sees.
+    for (int i = 0; i < found.count; ++i) MarkCascade(found.cells[i][0], found.cells[i][1], found);
+}
+
+void GameMatch::MarkCascade(int r, int c, const CascadeCells& found) {
+    const BaseBox* b = gameControl->Box_Arr[r][c];
+    const std::array<uint16_t, CascadeCells::kMaskWords>& same = found.same[b->m_type * 2 + b->m_kind];
+    // The empty words beside the board and the clear bits above its columns end every run.
+    auto at = [&](int x, int y) { return y >= 0 && ((same[x + 2] >> y) & 1) != 0; };
+    Run h{1, 0}, v{1, 0};
+    for (int x = r - 1; at(x, c); --x) ++h.back;
+    for (int x = r + 1; at(x, c); ++x) ++h.length;
+    for (int y = c - 1; at(r, y); --y) ++v.back;
+    for (int y = c + 1; at(r, y); ++y) ++v.length;
+    h.length += h.back;
+    v.length += v.back;
+    const int k = SquareAround(r, c, at(r - 1, c), at(r + 1, c), at(r, c - 1), at(r, c + 1), at);
+    SeedCascade(r, c, MarkCounted(r, c, h, v, k));
 }
 
 bool GameMatch::MatchAuto(int r, int c, bool flag) {
@@ -361,8 +448,12 @@ bool GameMatch::CanStartCascade(int r, int c) const {
 }
 
 void GameMatch::MarkCascade(int r, int c) {
+    SeedCascade(r, c, MarkShapes(r, c));
+}
+
+void GameMatch::SeedCascade(int r, int c, const Shapes& shapes) {
     const BaseBox* b = gameControl->Box_Arr[r][c];
-    const auto [h, v, s] = MarkShapes(r, c);
+    const auto [h, v, s] = shapes;
     bool balloon = b->m_kind == 1;
     Eff eff = Eff::Clear;
     if (h >= 5) eff = Eff::ColorRow;
@@ -456,29 +547,11 @@ bool GameMatch::MatchAutoSquare(int r, int c) const {
 // ---------------------------------------------------------------------------------------------------------------
 // Hits beside a match
 
-void GameMatch::MatchObstacle() {
-    GameControl& g = *gameControl;
-    for (int c = 0; c < g.Col_InMap; ++c)
-        for (int r = 0; r < g.Row_InMap; ++r) {
-            const BaseBox* b = g.Box_Arr[r][c];
-            // A caged or iced piece only loses its cage or ice; it hits nothing around it.
-            if (g.Status_Arr[r][c] > GC::_Build_Special_ && !g.Cage_Arr[r][c] && b && b->iceLv <= 0)
-                MatchObstacle(r, c);
-        }
-}
+namespace {
 
-void GameMatch::MatchObstacle(int r, int c) {
-    const BaseBox* b = gameControl->Box_Arr[r][c];
-    if (!b) return;
-    int type = b->m_type;
-    MatchObstacle2(r + 1, c, type);
-    MatchObstacle2(r - 1, c, type);
-    MatchObstacle2(r, c - 1, type);
-    MatchObstacle2(r, c + 1, type);
-}
-
-void GameMatch::MatchObstacle2(int r, int c, int type) {
-    GameControl& g = *gameControl;
+// MatchObstacle2, inlined into the walks over the marked cells. A cloth keeps the colour of the last match
+// that hit it, so the cells and their neighbours are taken in their fixed order.
+inline void HitBeside(GameControl& g, int r, int c, int type) {
     if (!g.InBoard(r, c) || g.Status_Arr[r][c] != GC::_Available_) return;
     int& hit = g.ObsStatus_Arr[r][c];
     if (Obstacle* o = g.Obstacle_Arr[r][c]) {
@@ -500,6 +573,35 @@ void GameMatch::MatchObstacle2(int r, int c, int type) {
     // Bottles, jellies, grass bags and jam crack beside a match; diamonds and ducks do not.
     bool layered = b->m_type == 8 && (b->m_kind == 0 || b->m_kind == 2 || b->m_kind == 4 || b->m_kind == 8);
     if (layered || b->rubberLv > 0) hit = GC::_Obs_Hit_;
+}
+
+inline void HitAround(GameControl& g, int r, int c, int type) {
+    HitBeside(g, r + 1, c, type);
+    HitBeside(g, r - 1, c, type);
+    HitBeside(g, r, c - 1, type);
+    HitBeside(g, r, c + 1, type);
+}
+
+}  // namespace
+
+void GameMatch::MatchObstacle() {
+    GameControl& g = *gameControl;
+    const int rows = g.Row_InMap, cols = g.Col_InMap;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            if (g.Status_Arr[r][c] <= GC::_Build_Special_) continue;
+            const BaseBox* b = g.Box_Arr[r][c];
+            // A caged or iced piece only loses its cage or ice; it hits nothing around it.
+            if (!g.Cage_Arr[r][c] && b && b->iceLv <= 0) HitAround(g, r, c, b->m_type);
+        }
+}
+
+void GameMatch::MatchObstacle(int r, int c) {
+    if (const BaseBox* b = gameControl->Box_Arr[r][c]) HitAround(*gameControl, r, c, b->m_type);
+}
+
+void GameMatch::MatchObstacle2(int r, int c, int type) {
+    HitBeside(*gameControl, r, c, type);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -49,8 +49,14 @@ public:
     // ---- cascade detector ----
     // The cells that start a cascade line or square, in the order of the scan.
     struct CascadeCells {
+        // Words of a mask of cells: bit c of word r + 2 stands for cell (r, c), with two empty words on
+        // either side and the rows padded to a multiple of four.
+        static constexpr int kMaskWords = (kMapCapacity + 3) / 4 * 4 + 4;
         int count = 0;
         std::array<std::array<int8_t, 2>, kMapCapacity * kMapCapacity> cells;
+        // Per piece code (type * 2 + kind): the cells CheckSame called equal to a piece of that code at the
+        // scan. The marking counts its runs and squares on these.
+        std::array<std::array<uint16_t, kMaskWords>, 16> same;
     };
     // Whole board: without flag, whether any line or square exists; with flag marks all of them (returns false).
     bool MatchAll(bool flag);
@@ -67,6 +73,9 @@ public:
     bool CanStartCascade(int r, int c) const;
     // Marks the lines and square of a cell known to match and places its seed (MatchAuto's flag part).
     void MarkCascade(int r, int c);
+    // MarkCascade of a cell the scan that filled `found` found, its runs and square counted on the scan's
+    // masks.
+    void MarkCascade(int r, int c, const CascadeCells& found);
     // What the cascade scan makes of a matching cell, by the first rule that applies to its runs and square.
     enum class Eff { Clear, ColorRow, ColorCol, Cross, Row4, Col4, Square, QiuRow, QiuCol };
     // Places the seed chosen for the cell (unless its line already holds one).
@@ -102,15 +111,12 @@ public:
     static int SpecialForSeed(int state);
 
     // What CheckSame sees of the whole board, as a code per cell: type * 2 + kind of a piece CheckSame would
-    // call equal, else -1. The cascade scan and the move search's trial swaps read these codes instead of the
-    // pieces. Valid while no piece moves or changes and no bubble blocker comes or goes; the trial swaps take
-    // the cell states as they are at the first trial.
+    // call equal, else -1. The move search's trial swaps read these codes instead of the pieces. Valid while
+    // no piece moves or changes, no bubble blocker comes or goes and no cell state changes.
     class CodedBoard {
       public:
         // Takes the codes of the board as it is now.
         explicit CodedBoard(const GameControl& control);
-        // FormsShape of the coded board; always inlined into the cascade scan, like Item.
-        [[gnu::always_inline]] bool FormsShape(int r, int c) const;
         // MatchItem(r1, c1, false) || MatchItem(r2, c2, false) once the pieces of the two board cells are
         // exchanged, as ChangeBoxWithBox would exchange them; no piece moves.
         bool SwapMakesShape(int r1, int c1, int r2, int c2);
@@ -155,17 +161,12 @@ public:
         std::array<int8_t, 2> Exchange(int i, int j);
         void Restore(int i, int j, std::array<int8_t, 2> kept);
 
-        // Takes carried_, covered_ and refused_, which only the trial swaps read: at the first trial, so the
-        // cascade scan never pays for them.
-        void TakeTrialTables();
-
         const GameControl& g_;
         int rows_ = 0, cols_ = 0;
         // Per index: what CheckSame sees of the cell (the border and the cells off the board never match).
         std::array<int8_t, kCells> codes_;
         // Per board cell: its piece's type * 2 + kind when it can match at all, else -1.
         std::array<int8_t, kCells> own_;
-        bool trials_ = false;  // TakeTrialTables has run
         // Per board cell: the code its piece takes into an uncovered cell (-1 while it falls or wears rubber),
         // whether a bubble blocker covers the cell, and whether MatchItem refuses it (covered, or already in
         // play).
@@ -196,6 +197,10 @@ private:
     // The shapes of a matching cell, counted once; its runs of three or more and its square are then marked as
     // MatchX, MatchY and MatchSquare with flag would mark them.
     Shapes MarkShapes(int r, int c);
+    // MarkShapes of runs and a square `k` (as FindSquare numbers them) already counted.
+    Shapes MarkCounted(int r, int c, const Run& h, const Run& v, int k);
+    // The cascade scan's seed for a matching cell whose shapes were marked.
+    void SeedCascade(int r, int c, const Shapes& shapes);
     // Sets state 3 on (r, c) only if it is 1 now.
     void Mark(int r, int c);
     // Sets a state on (r, c) if it lies on the board.
@@ -241,19 +246,13 @@ inline bool GameMatch::ShapeAround(int r, int c, Same same) {
     return SquareAround(r, c, left, right, down, up, same) >= 0;
 }
 
-// The coded board's trials run for every cell of every scan and every pair of the move search: inline, so
-// the callers pay no call for them.
+// The coded board's trials run for every pair of the move search: inline, so the callers pay no call for
+// them.
 
 inline bool GameMatch::CodedBoard::Item(int i, int own, bool swapped) const {
     if (own < 0) return false;  // no piece, or one CheckSame refuses every neighbour of
     if (swapped && refused_[i]) return false;
     return ShapeAround(0, 0, SameAs(i, own));
-}
-
-inline bool GameMatch::CodedBoard::FormsShape(int r, int c) const {
-    if (!OnBoard(r, c)) return false;
-    const int i = Index(r, c);
-    return Item(i, own_[i], false);
 }
 
 inline std::array<int8_t, 2> GameMatch::CodedBoard::Exchange(int i, int j) {
@@ -274,7 +273,6 @@ inline bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2
 }
 
 inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
-    if (!trials_) TakeTrialTables();
     const std::array<int8_t, 2> kept = Exchange(i, j);
     const bool made = Item(i, own_[j], true) || Item(j, own_[i], true);
     Restore(i, j, kept);
@@ -284,7 +282,6 @@ inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
 // The move search lists and scores a pair with this one trial: a pair that makes nothing costs what
 // SwapMakesShapeAt costs, and only a shape made is counted.
 inline std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
-    if (!trials_) TakeTrialTables();
     std::array<Shape, 2> out{};
     const std::array<int8_t, 2> kept = Exchange(i, j);
     if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);

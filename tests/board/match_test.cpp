@@ -247,6 +247,75 @@ TEST(MatchAll, MarksAsTheScanThatMarksCellByCellDoes) {
     EXPECT_GT(marked, 0) << "the boards are crowded enough to make lines";
 }
 
+// The cascade scan reads the board whole; asked cell by cell in its order (r outer, c inner), MatchAuto must
+// name the same cells, on boards up to the largest size with falling, rubber, gathered and covered pieces,
+// and marking what the scan found must leave the states and grass that marking cell by cell leaves.
+TEST(FindCascades, NamesAndMarksTheCellsMatchAutoDoesInScanOrder) {
+    std::mt19937 rng(13);
+    const std::string pieces = "11122233qq.s";
+    const std::array<std::pair<int, int>, 4> sizes = {
+        {{kMapCapacity, kMapCapacity}, {9, 9}, {4, kMapCapacity}, {kMapCapacity, 3}}};
+    auto grassOf = [](GameControl& g) {
+        std::string s;
+        for (int r = 0; r < g.Row_InMap; ++r)
+            for (int c = 0; c < g.Col_InMap; ++c) s += g.GrassBg_Arr[r][c] ? 'g' : '.';
+        return s;
+    };
+    int found = 0;
+    for (int round = 0; round < 80; ++round) {
+        const auto [rows, cols] = sizes[round % sizes.size()];
+        Pic pic(cols, std::string(rows, '.'));
+        for (auto& row : pic)
+            for (char& ch : row) ch = pieces[rng() % pieces.size()];
+        std::vector<std::pair<int, int>> bubbles;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (pic[cols - 1 - c][r] != '.' && rng() % 10 == 0) bubbles.push_back({r, c});
+        SCOPED_TRACE(Join(pic));
+        auto cover = [&](MapData& d) {
+            for (auto [r, c] : bubbles) d.objPaoPao.push_back(Obj(0, 1, 1, r, c));
+        };
+        BoardFixture once(pic, cover), byCell(pic, cover);
+        ASSERT_TRUE(once.Built() && byCell.Built()) << once.gc().m_loadError;
+        const unsigned stir = rng();
+        for (BoardFixture* b : {&once, &byCell}) {
+            std::mt19937 same(stir);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    if (BaseBox* x = b->At(r, c)) {
+                        x->m_moving = same() % 7 == 0;
+                        x->rubberLv = same() % 9 == 0 ? 1 : 0;
+                        x->m_bContract = same() % 9 == 0;
+                    }
+                    b->gc().GrassBg_Arr[r][c] = same() % 9 == 0;
+                }
+        }
+        GameMatch& m = *byCell.gc().gameMatch;
+        std::vector<std::pair<int, int>> named;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (m.MatchAuto(r, c, false)) named.push_back({r, c});
+        GameMatch::CascadeCells first;
+        EXPECT_EQ(once.gc().gameMatch->FindCascades(first, true), !named.empty());
+        if (!named.empty()) {
+            ASSERT_EQ(first.count, 1);
+            EXPECT_EQ(std::make_pair(int{first.cells[0][0]}, int{first.cells[0][1]}), named[0]);
+        }
+        GameMatch::CascadeCells cells;
+        EXPECT_EQ(once.gc().gameMatch->FindCascades(cells), !named.empty());
+        std::vector<std::pair<int, int>> scanned;
+        for (int k = 0; k < cells.count; ++k) scanned.push_back({cells.cells[k][0], cells.cells[k][1]});
+        EXPECT_EQ(scanned, named);
+        once.gc().gameMatch->MarkCascades(cells);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) m.MatchAuto(r, c, true);
+        EXPECT_EQ(Join(once.States()), Join(byCell.States()));
+        EXPECT_EQ(grassOf(once.gc()), grassOf(byCell.gc()));
+        found += cells.count;
+    }
+    EXPECT_GT(found, 200) << "the boards are crowded enough to make lines";
+}
+
 // What MatchItem, and where it holds MatchX, MatchY and MatchSquare, say of (r, c) as the board stands.
 GameMatch::CodedBoard::Shape RealShape(GameControl& g, int r, int c) {
     GameMatch& m = *g.gameMatch;
