@@ -117,7 +117,10 @@ bool GameControl::Start() {
 }
 
 void GameControl::End() {
-    StopAnimations(this);
+    // With no call pending and no tween running anywhere (the simulator empties both before its board goes)
+    // the walk would find nothing to stop.
+    if (engine::Scheduler::Current().PendingCount() > 0 || engine::Tweens::ActiveCount() > 0)
+        StopAnimations(this);
     if (m_listening) {
         EventMgr::Instance().RemoveEventListener(EventType::ON_GET_REWARD, this, &GameControl::OnGetReward);
         m_listening = false;
@@ -309,6 +312,9 @@ void GameControl::SetObstacleAt(int r, int c, Obstacle* obs) {
 }
 
 void GameControl::ClearBoard() {
+    // The pieces still popping go with the rest: their call must not reach the spares that replace them.
+    CancelPops();
+    m_contracted.clear();
     for (engine::Node* layer : {m_floorLayer, m_touchLayer, m_boxLayer, m_obsLayer, m_effectLayer})
         layer->DestroyChildren();
     ChessBoard_Arr = {};

@@ -9,6 +9,7 @@
 // number or a MapData record), call Start(), then drive it with the scheduler.
 #include <any>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -308,6 +309,26 @@ class GameControl : public engine::Node {
     void PlaceCagesAndBubbles(const MapData& d);
     void PlaceCoats(const MapData& d);
     void SetObstacleAt(int r, int c, Obstacle* obs);
+    // Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at
+    // the end.
+    void PopAway(BaseBox* box, double delay);
+    // Destroys the pieces of one pop call, in the order they were popped.
+    void RunPops(size_t slot);
+    // Drops every pop call still to come, with its pieces (the board is rebuilt under them).
+    void CancelPops();
+    // Pieces popped for one instant with nothing scheduled between them, destroyed by one call.
+    struct PopCall {
+        uint64_t timer = 0;  // the call, 0 when the slot is free
+        std::vector<BaseBox*> boxes;
+    };
+    // Seeds a pass drew pieces into whose gathering mark may still be set (freed pieces are renewed as
+    // spares, never deleted, while the board lives).
+    std::vector<BaseBox*> m_contracted;
+    std::vector<PopCall> m_popCalls;  // slots reused once their call has run
+    std::vector<BaseBox*> m_popping;  // the pieces of the call running, kept for its buffer
+    int m_openPop = -1;               // the call the next pop may join, -1 for none
+    int64_t m_openPopDue = 0;         // its due time in micros
+    uint64_t m_openPopOrder = 0;      // the place among same-time calls its last piece took
     bool m_started = false;
     bool m_listening = false;  // subscribed to ON_GET_REWARD
 };

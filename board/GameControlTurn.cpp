@@ -31,17 +31,6 @@ constexpr Layer<int> kAllAvailable = [] {
     return layer;
 }();
 
-// Grows a cleared piece to 1.2 and shrinks it away (0.1 s each), after `delay`; the piece is destroyed at the
-// end.
-void PopAway(BaseBox* box, double delay) {
-    if (fx::Shown()) {
-        auto seq = engine::Sequence(box);
-        if (delay > 0) seq.AppendInterval(delay);
-        seq.Append(engine::DOScale(box, 1.2f, 0.1)).Append(engine::DOScale(box, 0.0f, 0.1));
-    }
-    engine::Scheduler::Current().After(
-        delay + 0.2, [box] { box->Destroy(); }, box);
-}
 // The named check, every 0.05 s, for the end of a colour-clear a refill was put off for.
 constexpr const char* kRefillAfterColour = "RefillAfterColour";
 
@@ -63,6 +52,59 @@ void RefillAfterColour(GameControl* gc) {
 }
 }  // namespace
 
+void GameControl::PopAway(BaseBox* box, double delay) {
+    if (fx::Shown()) {
+        auto seq = engine::Sequence(box);
+        if (delay > 0) seq.AppendInterval(delay);
+        seq.Append(engine::DOScale(box, 1.2f, 0.1)).Append(engine::DOScale(box, 0.0f, 0.1));
+    }
+    engine::Scheduler& s = engine::Scheduler::Current();
+    const engine::Micros due = s.Now() + std::max<engine::Micros>(0, engine::ToMicros(delay + 0.2));
+    const uint64_t order = s.TakeOrder();
+    // A pass pops many pieces for one instant. Calls due together run in the order they were made, so pops
+    // with no other call made between them would run back to back: the last call takes the piece instead of
+    // a call of its own, and destroys it in its turn.
+    if (m_openPop >= 0 && due == m_openPopDue && order == m_openPopOrder + 1 &&
+        s.IsPending(m_popCalls[static_cast<size_t>(m_openPop)].timer)) {
+        m_popCalls[static_cast<size_t>(m_openPop)].boxes.push_back(box);
+        m_openPopOrder = order;
+        return;
+    }
+    // A slot is free once its call has run or was cancelled with the pieces' layer.
+    size_t slot = 0;
+    while (slot < m_popCalls.size() && s.IsPending(m_popCalls[slot].timer)) ++slot;
+    if (slot == m_popCalls.size()) m_popCalls.emplace_back();
+    m_popCalls[slot].boxes.clear();
+    m_popCalls[slot].boxes.push_back(box);
+    // The piece layer owns the call: it is cancelled with the board, and the board's own calls stay the ones
+    // the turn cycle waits for.
+    m_popCalls[slot].timer = s.AtOrdered(
+        due, order, [this, slot] { RunPops(slot); }, m_boxLayer);
+    m_openPop = static_cast<int>(slot);
+    m_openPopDue = due;
+    m_openPopOrder = order;
+}
+
+void GameControl::RunPops(size_t slot) {
+    PopCall& call = m_popCalls[slot];
+    call.timer = 0;
+    if (m_openPop == static_cast<int>(slot)) m_openPop = -1;
+    // Taken out first: a destroy that pops more pieces starts a call of its own.
+    m_popping.swap(call.boxes);
+    for (BaseBox* box : m_popping) box->Destroy();
+    m_popping.clear();
+}
+
+void GameControl::CancelPops() {
+    engine::Scheduler& s = engine::Scheduler::Current();
+    for (PopCall& call : m_popCalls) {
+        if (call.timer != 0) s.Cancel(call.timer);
+        call.timer = 0;
+        call.boxes.clear();
+    }
+    m_openPop = -1;
+}
+
 void GameControl::DoClear(bool flag) {
     if (gameFinish->isSkip) return;
     ShowTipTime = 100;
@@ -79,6 +121,10 @@ void GameControl::DoClear(bool flag) {
             gameMatch->ContractX(r, c);
             gameMatch->ContractY(r, c);
         }
+        if (BaseBox* seed = Box_Arr[r][c];
+            seed && seed->m_bContract &&
+            std::find(m_contracted.begin(), m_contracted.end(), seed) == m_contracted.end())
+            m_contracted.push_back(seed);
     });
 
     const float a = gameClear->DoSpecial(marked);
@@ -93,20 +139,27 @@ void GameControl::DoClear(bool flag) {
     float wait = std::max(a, b);
     double settle = 0.25;
     // The gathering mark is kept right on every piece, reached by the pass or not; that touches nothing else,
-    // so it is done first, and the clearing then visits only the marked cells and the time bombs.
+    // so it is done first, and the clearing then visits only the marked cells and the time bombs. Only the
+    // seeds of passes draw pieces in, so with none of them still marked and no time bomb placed there is
+    // nothing on the board to look for.
     PassCells clearing = marked;
-    for (int r = 0; r < Row_InMap; ++r)
-        for (int c = 0; c < Col_InMap; ++c) {
-            BaseBox* box = Box_Arr[r][c];
-            if (!box) continue;
-            if (box->m_kind == kTimeBomb) {
-                clearing.Add(r, c);
-                continue;
+    if (m_hasTimeBombs || !m_contracted.empty()) {
+        for (int r = 0; r < Row_InMap; ++r)
+            for (int c = 0; c < Col_InMap; ++c) {
+                BaseBox* box = Box_Arr[r][c];
+                if (!box) continue;
+                if (box->m_kind == kTimeBomb) {
+                    clearing.Add(r, c);
+                    continue;
+                }
+                // A seed whose cage or ice answered the hit forms nothing; it must not stay marked as
+                // gathering, or it could never start a line again.
+                if (box->m_bContract && Status_Arr[r][c] <= _Available_) box->m_bContract = false;
             }
-            // A seed whose cage or ice answered the hit forms nothing; it must not stay marked as gathering,
-            // or it could never start a line again.
-            if (box->m_bContract && Status_Arr[r][c] <= _Available_) box->m_bContract = false;
-        }
+        // A seed leaves the list once its mark is gone: its special formed, the walk above took the mark, or
+        // the piece was freed and renewed.
+        std::erase_if(m_contracted, [](const BaseBox* seed) { return !seed->m_bContract; });
+    }
     clearing.EachByR([&](int r, int c) {
         BaseBox* box = Box_Arr[r][c];
         if (!box) return;

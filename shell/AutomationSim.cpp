@@ -541,6 +541,10 @@ PlayResult Play::Run() {
     result_.virtualSeconds = s.NowSeconds();
     if (built) result_.digest = BoardDigest(*gc_);
     gc_->onTurnStep = nullptr;
+    // Nothing of the play outlives it: its calls and tweens go in one sweep, so the board's end and its
+    // nodes' destructors find none to look up one by one.
+    engine::Tweens::KillAll();
+    s.Reset();
     gc_->End();
     gc_.reset();
     engine::Node::FlushDestroyed();
@@ -611,6 +615,11 @@ uint64_t BoardDigest(const GameControl& g) {
         // Most values fit in their lowest byte: the seven zero bytes after it only multiply.
         if (v >= 0 && v < 256) {
             h = (h ^ static_cast<uint64_t>(v)) * kPrime8;
+            return;
+        }
+        // The other common one is -1 (nothing in a layer's cell): eight bytes of 0xff, no shifts to make.
+        if (v == -1) {
+            for (int i = 0; i < 8; ++i) h = (h ^ 0xff) * kPrime;
             return;
         }
         uint64_t u = static_cast<uint64_t>(v);

@@ -37,8 +37,10 @@ class GameAction {
     // ---- targets ----
     // Counts one item of target code `type` collected at (r, c); true when a target took it.
     bool CollectTarget(int r, int c, int type);
-    // The flight of a collected icon (or none) to target box i after `delay` s, then the count shown there.
-    void BoxCollect(int i, int r, int c, engine::Node* node, float delay);
+    // The flight of a collected icon to target box i after `delay` s, then the count shown there; an item
+    // that does not fly is counted after `delay`, and a flight with no icon (nothing is shown) is timed all
+    // the same.
+    void BoxCollect(int i, int r, int c, engine::Node* node, float delay, bool flies);
     // The completion tick of target box i.
     void DaGouAction(int i);
 

@@ -38,10 +38,10 @@ const engine::Vec2 kBigPieceShift{40, -10};
 // A node that may be destroyed by someone else before a timer of ours runs.
 using Held = engine::NodeRef;
 
-// A flying icon under the board's effect layer. Where nothing is shown a bare node stands for it: the
-// collection still times its flight by it.
+// A flying icon under the board's effect layer; none where nothing is shown (the collection still times its
+// flight).
 engine::Node* Icon(GameControl* gc, const std::string& key, engine::Vec2 at) {
-    if (!fx::Shown()) return gc->m_effectLayer->Add<engine::Node>("collect");
+    if (!fx::Shown()) return nullptr;
     auto* p = gc->m_effectLayer->Add<engine::Picture>("collect", key);
     p->SetSize(70, 70);
     p->SetPosition(at);
@@ -69,7 +69,7 @@ bool GameAction::CollectTarget(int r, int c, int type) {
             case kTargetFloor:
             case kTargetGrass:
             case kTargetBalloon:
-                BoxCollect(i, r, c, nullptr, 0.2f);
+                BoxCollect(i, r, c, nullptr, 0.2f, false);
                 break;
             case kTargetDuck: {
                 gc->m_existNutNums -= 1;
@@ -79,7 +79,7 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                     if (const BaseBox* duck = gc->Box_Arr[r][c];
                         duck && duck->m_texture && !duck->m_texture->Key().empty())
                         key = duck->m_texture->Key();
-                BoxCollect(i, r, c, Icon(gc, key, at), 0.2f);
+                BoxCollect(i, r, c, Icon(gc, key, at), 0.2f, true);
                 break;
             }
             case kTargetCake: {
@@ -88,14 +88,14 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                 const int level = cake ? std::clamp(cake->m_level, 0, 7) : 0;
                 engine::Vec2 from = cake ? gc->GetPoint(cake->m_row, cake->m_col).xy() : at;
                 if (level < 4) from = from + kBigPieceShift;
-                BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_" + std::to_string(kCakePiece[level]), from),
-                           0);
+                BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_" + std::to_string(kCakePiece[level]), from), 0,
+                           true);
                 break;
             }
             case kTargetBread: {
                 engine::Node* icon = Icon(gc, "m3game/target/16", at);
-                icon->SetScale(0.0f);
-                BoxCollect(i, r, c, icon, 0.3f);
+                if (icon) icon->SetScale(0.0f);
+                BoxCollect(i, r, c, icon, 0.3f, true);
                 break;
             }
             case kTargetCloth: {
@@ -104,11 +104,11 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                 const int colour = cloth ? cloth->m_collectType : 1;
                 const engine::Vec2 from =
                     (cloth ? gc->GetPoint(cloth->m_row, cloth->m_col).xy() : at) + kBigPieceShift;
-                BoxCollect(i, r, c, Icon(gc, "m3game/box/cloth" + std::to_string(colour), from), 0);
+                BoxCollect(i, r, c, Icon(gc, "m3game/box/cloth" + std::to_string(colour), from), 0, true);
                 break;
             }
             default:
-                BoxCollect(i, r, c, Icon(gc, "m3game/target/" + std::to_string(type), at), 0.1f);
+                BoxCollect(i, r, c, Icon(gc, "m3game/target/" + std::to_string(type), at), 0.1f, true);
                 break;
         }
         return true;
@@ -116,10 +116,12 @@ bool GameAction::CollectTarget(int r, int c, int type) {
     return false;
 }
 
-void GameAction::BoxCollect(int i, int r, int c, engine::Node* node, float delay) {
+void GameAction::BoxCollect(int i, int r, int c, engine::Node* node, float delay, bool flies) {
     (void)c;
     GameControl* gc = gameControl;
-    auto arrive = [this, gc, i] {
+    // Two words of capture keep the call's callback in place, with no room to allocate.
+    auto arrive = [this, i] {
+        GameControl* gc = gameControl;
         gc->m_targetCounts2[i] -= 1;
         engine::Label* text = gc->m_targeText[i];
         if (text) text->SetText(std::to_string(std::max(0, gc->m_targetCounts2[i])));
@@ -132,11 +134,15 @@ void GameAction::BoxCollect(int i, int r, int c, engine::Node* node, float delay
         }
     };
     engine::Scheduler& sched = engine::Scheduler::Current();
-    if (!node) {
+    if (!flies) {
         sched.After(delay, arrive, gc);
         return;
     }
     const double flight = 0.6 + 0.01 * r + engine::Random::Global().Range(0.02f, 0.2f);
+    if (!node) {
+        sched.After(delay + 0.3 + flight, arrive, gc);
+        return;
+    }
     if (fx::Shown()) {
         // Where the icon is after its hop, and where its box stands (in the effect layer, where the icon
         // flies).

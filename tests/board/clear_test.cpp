@@ -399,6 +399,47 @@ TEST(DoClear, AMatchThroughAnIcedPieceMeltsOneLayerAndHitsNothingBesideIt) {
     EXPECT_EQ(b.At(1, 0)->iceLv, 1);
 }
 
+TEST(DoClear, ClearedPiecesGo0_2SecondsLaterInTheirPlaceAmongTheCallsDueThen) {
+    BoardFixture b({"234", "111"});
+    GameControl& g = b.gc();
+    std::vector<BaseBox*> line = {b.At(0, 0), b.At(1, 0), b.At(2, 0)};
+    engine::Scheduler& s = engine::Scheduler::Current();
+    auto gone = [&] {
+        return std::count_if(line.begin(), line.end(), [](const BaseBox* x) { return x->IsDestroyed(); });
+    };
+    long before = -1, after = -1;
+    s.After(0.2, [&] { before = gone(); });
+    g.gameMatch->MatchAll(true);
+    g.DoClear(false);
+    s.After(0.2, [&] { after = gone(); });
+    EXPECT_EQ(Join(b.Pieces()), Join({"234", "..."}));
+    b.Run(0.199);
+    EXPECT_EQ(gone(), 0);
+    b.Run(0.001);
+    EXPECT_EQ(before, 0) << "a call made before the pass runs first";
+    EXPECT_EQ(after, 3) << "a call made after the pass finds every cleared piece gone";
+}
+
+TEST(DoClear, ARebuildWhilePiecesPopLeavesThePiecesMadeAfterItAlone) {
+    BoardFixture b({"234", "111"});
+    GameControl& g = b.gc();
+    g.gameMatch->MatchAll(true);
+    g.DoClear(false);
+    // The level is built again before the pops are due; the old pieces become spares and come back as the
+    // pieces made next.
+    ASSERT_TRUE(g.InitMap());
+    engine::Node::FlushDestroyed();
+    std::vector<BaseBox*> made;
+    for (int r = 0; r < 3; ++r) made.push_back(g.CreateBox(r, 0));
+    for (BaseBox* box : made) box->InitType(box->m_row, 0, 5, 0);
+    b.Run(0.3);
+    engine::Node::FlushDestroyed();
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(b.At(r, 0), made[static_cast<size_t>(r)]);
+        EXPECT_FALSE(made[static_cast<size_t>(r)]->IsDestroyed()) << "cell " << r;
+    }
+}
+
 TEST(DoClear, AnIcedSeedMeltsAndCanStartALineAgain) {
     // A cascade four whose seed cell (the second from the left) is iced: the others fly into it, it only
     // melts.

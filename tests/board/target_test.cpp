@@ -116,23 +116,29 @@ TEST(Targets, TheCountShownDropsWhenTheIconLands) {
     // Floor, grass and balloons have no icon; bread flies after 0.3 s, cakes at once, colours after 0.1 s.
     const std::vector<Case> cases = {{9, 0.2, false}, {10, 0.2, false}, {11, 0.2, false},
                                      {1, 0.1, true},  {16, 0.3, true},  {14, 0.0, true}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.code);
-        BoardFixture b(kPlain, [&](MapData& d) { Targets(d, {{k.code, 2}}); });
-        GameControl& g = b.gc();
-        const int r = 4;
-        ASSERT_TRUE(g.gameAction->CollectTarget(r, 2, k.code));
-        EXPECT_EQ(g.m_targetCounts[0], 1);
-        const double earliest = k.icon ? k.delay + 0.3 + 0.6 + 0.01 * r + 0.02 : k.delay;
-        const double latest = k.icon ? LatestLanding(r, k.delay) : k.delay;
-        b.Run(earliest - 0.001);
-        EXPECT_EQ(g.m_targetCounts2[0], 2);
-        EXPECT_EQ(g.m_targeText[0]->Text(), "2");
-        b.Run(latest - earliest + 0.002);
-        EXPECT_EQ(g.m_targetCounts2[0], 1);
-        EXPECT_EQ(g.m_targeText[0]->Text(), "1");
-        EXPECT_EQ(g.m_effectLayer->Find("collect"), nullptr) << "the icon is gone once it landed";
-    }
+    // Where nothing is shown no icon is made, and the count drops at the same time.
+    const bool callbacksOnly = engine::Tweens::CallbacksOnly();
+    for (const bool shown : {true, false})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::to_string(k.code) + (shown ? " shown" : " not shown"));
+            engine::Tweens::SetCallbacksOnly(!shown);
+            BoardFixture b(kPlain, [&](MapData& d) { Targets(d, {{k.code, 2}}); });
+            GameControl& g = b.gc();
+            const int r = 4;
+            ASSERT_TRUE(g.gameAction->CollectTarget(r, 2, k.code));
+            EXPECT_EQ(g.m_targetCounts[0], 1);
+            EXPECT_EQ(g.m_effectLayer->Find("collect") != nullptr, k.icon && shown);
+            const double earliest = k.icon ? k.delay + 0.3 + 0.6 + 0.01 * r + 0.02 : k.delay;
+            const double latest = k.icon ? LatestLanding(r, k.delay) : k.delay;
+            b.Run(earliest - 0.001);
+            EXPECT_EQ(g.m_targetCounts2[0], 2);
+            EXPECT_EQ(g.m_targeText[0]->Text(), "2");
+            b.Run(latest - earliest + 0.002);
+            EXPECT_EQ(g.m_targetCounts2[0], 1);
+            EXPECT_EQ(g.m_targeText[0]->Text(), "1");
+            EXPECT_EQ(g.m_effectLayer->Find("collect"), nullptr) << "the icon is gone once it landed";
+        }
+    engine::Tweens::SetCallbacksOnly(callbacksOnly);
 }
 
 TEST(Targets, PresentationHandsTheBoardToThePlayerWhenItHasGone) {
