@@ -15,11 +15,6 @@ thread_local std::vector<Node*> t_doomed;
 // Spare stacks for Destroy's walk, kept for reuse (a destroy that OnDestroy starts takes another one).
 thread_local std::vector<std::vector<Node*>> t_spareStacks;
 
-// Moves on whenever a call or tween is tied to any owner on this thread (or the current scheduler changes).
-uint64_t EndMark() {
-    return Scheduler::OwnedCallsMade() + TweenKeysAdded();
-}
-
 bool IsInSubtree(const Node* n, const Node* root) {
     for (; n; n = n->Parent())
         if (n == root) return true;
@@ -184,7 +179,7 @@ void Node::Renew(std::string_view name) {
     doomedSlot_ = -1;
     freeing_ = false;
     waiting_ = false;
-    endedAt_ = 0;
+    // endedAt_ stays: the renew's EndCalls above ended every call and tween tied to this address until then.
     // Most nodes never had a handler: an empty one is left as it is, not swapped with an empty one.
     if (onPointerDown) onPointerDown = nullptr;
     if (onPointerUp) onPointerUp = nullptr;
@@ -202,9 +197,7 @@ void Node::MarkDestroyed() {
     destroyed_ = true;
     OnDestroy();
     if (alive_) *alive_ = false;
-    Scheduler::Current().CancelOwner(this);
-    KillTweensOfOwner(this);
-    endedAt_ = EndMark();
+    EndOwned();
 }
 
 void Node::Destroy() {
@@ -213,6 +206,7 @@ void Node::Destroy() {
     MarkDescendants();
     doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);
+    t_anyDoomed = true;
 }
 
 void Node::MarkDescendants() {
@@ -247,7 +241,7 @@ void Node::DestroyChildren() {
     for (auto& c : children_) c->Destroy();
 }
 
-void Node::FlushDestroyed() {
+void Node::FlushDoomed() {
     // Destructors may destroy more nodes; those are appended and freed in the same pass.
     for (size_t i = 0; i < t_doomed.size(); ++i) {
         Node* n = t_doomed[i];
@@ -257,6 +251,7 @@ void Node::FlushDestroyed() {
         n->DestroyNow();
     }
     t_doomed.clear();
+    t_anyDoomed = false;
 }
 
 void Node::DestroyNow() {
@@ -272,21 +267,28 @@ void Node::DestroyNow() {
     EndSubtreeCalls();
 }
 
-void Node::EndCalls() {
-    if (alive_) *alive_ = false;
+void Node::EndToken() {
+    *alive_ = false;
     alive_.reset();
-    // Nothing was tied to any owner since this node's destroy ended its calls and tweens: none to end.
-    if (destroyed_ && endedAt_ == EndMark()) return;
+}
+
+void Node::EndTied() {
+    // Read before the look-ups: whatever their freeing ties to the node is looked for next time.
+    const uint64_t mark = OwnerTies::Mark();
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
-    // A destroyed node's calls and tweens are ended again from here: a renew right after the flush has none
-    // to look for unless something was tied to an owner meanwhile.
-    if (destroyed_) endedAt_ = EndMark();
+    endedAt_ = mark;
 }
 
 void Node::EndSubtreeCalls() {
     EndCalls();
-    for (auto& c : children_) c->EndSubtreeCalls();
+    for (auto& c : children_) {
+        // Most children have none of their own (a piece's picture): no walk below them.
+        if (c->children_.empty())
+            c->EndCalls();
+        else
+            c->EndSubtreeCalls();
+    }
 }
 
 void Node::ReleaseWaitingChildren() {

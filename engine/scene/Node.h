@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/Math.h"
+#include "engine/time/OwnerTies.h"
 
 namespace engine {
 
@@ -78,7 +79,10 @@ public:
     void Destroy();
     bool IsDestroyed() const { return destroyed_; }
     // Frees every node whose Destroy() was called; the scene layer calls it between callbacks.
-    static void FlushDestroyed();
+    static void FlushDestroyed() {
+        // Most callbacks destroy nothing: the simulator flushes after every one of them.
+        if (t_anyDoomed) FlushDoomed();
+    }
     // Takes every child the flush left waiting (see WaitsInParent) out of the children in one pass, keeping
     // the order of the others, and hands each to its Release.
     void ReleaseWaitingChildren();
@@ -205,12 +209,26 @@ protected:
     virtual bool WaitsInParent() { return false; }
 
 private:
+    // FlushDestroyed with nodes waiting to be freed.
+    static void FlushDoomed();
     void DestroyNow();
     // Whether the node waits in the queue of nodes to free (most never were: no look at the queue then).
     bool Queued() const { return doomedSlot_ >= 0 && InQueue(); }
     bool InQueue() const;
     // Ends the node's token, calls and tweens, as its destructor does.
-    void EndCalls();
+    void EndCalls() {
+        if (alive_) EndToken();
+        EndOwned();
+    }
+    // Makes the node's token read false and lets it go.
+    void EndToken();
+    // Cancels the calls and kills the tweens tied to this node, unless nothing was tied to it since the last
+    // time (a node of a pool ends them at its destroy, its flush and its renew, and most never own any).
+    void EndOwned() {
+        if (endedAt_ == 0 || OwnerTies::TiedSince(this, endedAt_)) EndTied();
+    }
+    // EndOwned's look-ups, kept apart so the far more common skip stays inline.
+    void EndTied();
     // EndCalls for the node and every descendant.
     void EndSubtreeCalls();
     // Marks this one node destroyed: OnDestroy, then its token, timers and tweens end.
@@ -236,10 +254,13 @@ private:
     long doomedSlot_ = -1;
     bool freeing_ = false;  // its destructor is running
     bool waiting_ = false;  // freed by the flush, still among its parent's children
-    // The count of calls and tweens tied to owners on this thread when its destroy ended its own.
+    // The thread's tie count (OwnerTies::Mark) when the node's calls and tweens last ended; 0 until they have
+    // (a new node at a freed one's address may inherit what was tied to that one). Renew keeps it.
     uint64_t endedAt_ = 0;
     // Made on the first AliveToken() call: most nodes are never asked for one.
     mutable std::shared_ptr<bool> alive_;
+    // Whether this thread's queue of nodes to free has any entry (freed ones included) since its last flush.
+    static inline thread_local bool t_anyDoomed = false;
 };
 
 // Walks the tree in drawing order (parents before children, siblings in order), skipping inactive subtrees.

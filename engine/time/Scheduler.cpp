@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/time/OwnerTies.h"
+
 namespace engine {
 namespace {
 thread_local void (*t_beforePick)() = nullptr;
@@ -25,6 +27,7 @@ Scheduler& Scheduler::Own() {
 void Scheduler::SetCurrent(Scheduler* s) {
     current_ = s;
     ++ownedCalls_;
+    OwnerTies::NoteAll();
 }
 
 void Scheduler::Grow() {
@@ -46,6 +49,7 @@ inline uint32_t Scheduler::Take(Owner owner, Micros interval, uint64_t seq) {
     t.prevOwned = t.nextOwned = kNone;
     if (owner) {
         ++ownedCalls_;
+        OwnerTies::Note(owner);
         // New calls go to the front of the owner's list; cancelling them all never depends on the order.
         if (auto [head, had] = byOwner_.FindOrAdd(owner, slot); had) {
             t.nextOwned = *head;

@@ -8,6 +8,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
+#include "engine/time/OwnerTies.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
 #include "engine/util/PointerMap.h"
@@ -187,7 +188,6 @@ struct Registry {
 
 thread_local bool t_registryGone = false;
 thread_local bool t_callbacksOnly = false;
-thread_local uint64_t t_keysAdded = 0;
 
 Registry::~Registry() { t_registryGone = true; }
 
@@ -270,7 +270,7 @@ Rec* Find(TweenId id) {
 
 void AddKey(Rec* rec, const void* key) {
     if (!key || std::find(rec->keys.begin(), rec->keys.end(), key) != rec->keys.end()) return;
-    ++t_keysAdded;
+    OwnerTies::Note(key);
     rec->keys.push_back(key);
     Registry& r = Reg();
     uint32_t list;
@@ -797,6 +797,8 @@ void LayoutPending() {
             if (Rec* rec = Find(id); rec && rec->dirty) Layout(rec);
         r.laying.clear();
     }
+    // Nothing is left to lay out: the scheduler's picks need not call in until a tween changes again.
+    Scheduler::SetBeforePick(nullptr);
 }
 
 // Called whenever the shape changes before the tween starts. With callbacks only a chained call costs no
@@ -1282,14 +1284,11 @@ namespace {
 // small.
 [[gnu::noinline]] int KillListed(const void* key, uint32_t list, bool complete, bool dying) {
     Registry& r = Reg();
-    std::vector<std::pair<uint64_t, TweenId>> made;
-    for (const Rec* rec : r.keyLists[list]) made.push_back({rec->serial, rec->id});
-    std::sort(made.begin(), made.end());  // oldest first, as they were made
     Busy busy;
     int killed = 0;
-    for (const auto& [serial, id] : made) {
+    auto killOne = [&](TweenId id) {
         Rec* rec = Find(id);
-        if (!rec) continue;
+        if (!rec) return;
         const bool own = rec->owner == key || (rec->root->isProp && rec->root->prop.target == key);
         if (own) {
             Kill(rec, complete && !dying);
@@ -1300,7 +1299,16 @@ namespace {
             });
             RemoveKey(rec, key);
         }
+    };
+    if (r.keyLists[list].size() == 1) {
+        // The common case, one tween on the key: no list of ids to sort.
+        killOne(r.keyLists[list][0]->id);
+        return killed;
     }
+    std::vector<std::pair<uint64_t, TweenId>> made;
+    for (const Rec* rec : r.keyLists[list]) made.push_back({rec->serial, rec->id});
+    std::sort(made.begin(), made.end());  // oldest first, as they were made
+    for (const auto& [serial, id] : made) killOne(id);
     return killed;
 }
 
@@ -1312,10 +1320,6 @@ int KillKey(const void* key, bool complete, bool dying) {
 }  // namespace
 
 void KillTweensOfOwner(const void* owner) { KillKey(owner, false, true); }
-
-uint64_t TweenKeysAdded() {
-    return t_keysAdded;
-}
 
 int DOKill(const void* targetOrOwner, bool complete) { return KillKey(targetOrOwner, complete, false); }
 

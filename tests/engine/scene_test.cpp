@@ -2,6 +2,7 @@
 // deferred destruction, hit testing and pointer routing, and scene changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,75 @@ TEST_F(SceneTest, ARenewedNodeIsANewNodeInEveryValue) {
     Picture made("fresh");
     made.Add<Node>("kid");
     EXPECT_EQ(testsupport::NodeValues(*used), testsupport::NodeValues(made));
+}
+
+// A node of a pool skips its owner look-ups while nothing was tied to it since it last ended its calls:
+// whatever is tied to it after a renew, or lies in a scheduler that becomes current, still ends at its next
+// destroy.
+TEST_F(SceneTest, ARecycledNodeEndsWhatIsTiedToItAfterItsRenew) {
+    struct Case {
+        const char* what;
+        // Ties something to `n` that sets `*ran` when it runs; `other` is a scheduler besides the current
+        // one.
+        std::function<void(Node* n, Scheduler& other, bool* ran)> tie;
+        // Whether `other` is the current scheduler when the flush ends the destroyed node's calls.
+        bool otherCurrentAtFlush;
+    };
+    const Case cases[] = {
+        {"a call owned by it",
+         [](Node* n, Scheduler&, bool* ran) {
+             Scheduler::Current().After(
+                 0.1, [ran] { *ran = true; }, n);
+         },
+         false},
+        {"a tween on it",
+         [](Node* n, Scheduler&, bool* ran) { DOScale(n, 4.0f, 0.1).OnComplete([ran] { *ran = true; }); },
+         false},
+        {"a sequence it owns",
+         [](Node* n, Scheduler&, bool* ran) {
+             Sequence(n).AppendInterval(0.1).AppendCallback([ran] { *ran = true; });
+         },
+         false},
+        {"a call owned by it in a scheduler that is current when its flush comes",
+         [](Node* n, Scheduler& other, bool* ran) {
+             Scheduler* back = &Scheduler::Current();
+             Scheduler::SetCurrent(&other);
+             other.After(
+                 0.1, [ran] { *ran = true; }, n);
+             Scheduler::SetCurrent(back);
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scheduler other;
+        std::vector<std::unique_ptr<Node>> spares;
+        Node top("top");
+        top.Add<Waits>(spares)->Destroy();
+        Node::FlushDestroyed();
+        top.ReleaseWaitingChildren();
+        ASSERT_EQ(spares.size(), 1u);
+        Node* n = spares[0].get();
+        n->Renew("kept");
+        top.AddChild(std::move(spares[0]));
+        spares.clear();
+
+        bool ran = false;
+        k.tie(n, other, &ran);
+        n->Destroy();
+        if (k.otherCurrentAtFlush) Scheduler::SetCurrent(&other);
+        Node::FlushDestroyed();
+        Scheduler::SetCurrent(&sched_);
+        top.ReleaseWaitingChildren();
+        for (int i = 0; i < 5; ++i) {
+            sched_.RunFor(0.1);
+            other.RunFor(0.1);
+            Tweens::ApplyFrame();
+        }
+        EXPECT_FALSE(ran);
+        ASSERT_EQ(spares.size(), 1u);
+        EXPECT_EQ(spares[0]->Scale().x, 1.0f);
+    }
 }
 
 // ---- hit testing and pointer routing ----
