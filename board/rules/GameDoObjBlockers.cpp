@@ -112,6 +112,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
             case kBigBlocker: {
                 auto* big = dynamic_cast<BigObstacle*>(obs);
                 if (!big) break;
+                m_bigReached = true;
                 if (!big->m_can) {
                     // Already hit in this refill cycle. A colour a match chose for this refused hit must not
                     // steer the next one.
@@ -300,6 +301,8 @@ void GameDoObj::DoFlowerpot() {
 // ---- once per refill or move ----
 
 void GameDoObj::SetBigObjCan() {
+    if (!m_bigReached) return;
+    m_bigReached = false;
     GameControl* gc = gameControl;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r)
