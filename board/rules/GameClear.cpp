@@ -5,15 +5,13 @@
 #include "engine/time/Scheduler.h"
 
 PassCells::PassCells(const GameControl& g) {
-    // Each line of the board is read into one mask without a branch per cell; most cells are unmarked.
+    // Each line of the board is read into one mask, then copied into the other direction's masks.
     for (int r = 0; r < g.Row_InMap; ++r) {
         const auto& state = g.Status_Arr[r];
         const auto& hit = g.ObsStatus_Arr[r];
         unsigned line = 0;
         for (int c = 0; c < g.Col_InMap; ++c)
-            line |= static_cast<unsigned>(state[c] > GameControl::_Build_Special_ ||
-                                          hit[c] == GameControl::_Obs_Hit_)
-                    << c;
+            if (state[c] > GameControl::_Build_Special_ || hit[c] == GameControl::_Obs_Hit_) line |= 1u << c;
         if (line == 0) continue;
         colsOf_[r] = static_cast<uint16_t>(line);
         usedR_ |= static_cast<uint16_t>(1u << r);
