@@ -372,6 +372,7 @@ void GameDoObj::ExtendOil() {
 }
 
 void GameDoObj::ResetJewelry() {
+    if (!m_hasJewelry) return;
     GameControl* gc = gameControl;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {
@@ -387,6 +388,7 @@ void GameDoObj::ResetJewelry() {
 }
 
 void GameDoObj::DoIceMachine() {
+    if (!m_hasIceMachines) return;
     GameControl* gc = gameControl;
     std::vector<BaseBox*> list;
     for (int r = 0; r < gc->Row_InMap; ++r)
