@@ -136,6 +136,7 @@ void GameControl::DoClear(bool flag) {
     m_clearTime = -1;
     gameDoObj->DoGrass();
 
+    // Never below -1: a time bomb tick skipped where none was placed (it would answer -1) leaves it as it is.
     float wait = std::max(a, b);
     double settle = 0.25;
     // The gathering mark is kept right on every piece, reached by the pass or not; that touches nothing else,
@@ -190,7 +191,7 @@ void GameControl::DoClear(bool flag) {
                 counted = gameAction->CollectTarget(r, c, kTargetBalloon);
             } else {
                 counted = gameAction->CollectTarget(r, c, type);
-                wait = std::max(wait, gameDoObj->DoTimeBomb(type));
+                if (m_hasTimeBombs) wait = std::max(wait, gameDoObj->DoTimeBomb(type));
             }
             box->StopMove();
             if (counted || type > 6) {
@@ -213,7 +214,7 @@ void GameControl::DoClear(bool flag) {
                 gameAction->CollectTarget(r, c, kTargetBalloon);
             } else {
                 gameAction->CollectTarget(r, c, box->m_type);
-                wait = std::max(wait, gameDoObj->DoTimeBomb(box->m_type));
+                if (m_hasTimeBombs) wait = std::max(wait, gameDoObj->DoTimeBomb(box->m_type));
             }
             if (state == __Create_Qiu_Clear_) {
                 // Three balloons make no special: the seed balloon pops once the others have flown in.
