@@ -22,6 +22,10 @@ class GameDoObj {
     explicit GameDoObj(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on
+    // Only a level's build places these blockers, and few levels have them: the once-per-move steps that look
+    // for them look only where one was placed.
+    bool m_hasJewelry = false;      // a jewelry blocker was placed on this board
+    bool m_hasIceMachines = false;  // an ice machine was placed on this board
 
     // Redraws the grass overlay from GrassBg_Arr.
     void JihuoBorad();
@@ -96,6 +100,9 @@ class GameDoObj {
     static void ShrinkAway(engine::Node* node, double seconds, double delay = 0);
 
   private:
+    // A 2 x 2 blocker was reached by a hit since SetBigObjCan last ran (only a hit makes one unhittable), so
+    // the refills that end with none reached skip the walk.
+    bool m_bigReached = true;
     // Whether no cell of the layer holds anything (false, 0, no blocker): one look over the whole layer, so
     // the steps for things most boards never have cost next to nothing there.
     template <class T>

@@ -1,6 +1,8 @@
 #include "board/rules/Obstacle.h"
 
+#include "board/GameControl.h"
 #include "board/rules/EffectKit.h"
+#include "board/rules/GameDoObj.h"
 #include "engine/tween/Tween.h"
 
 namespace {
@@ -83,6 +85,7 @@ void Obstacle::DoGiftBox() {
 
 void Obstacle::InitIceMachine() {
     m_kind = 5;
+    if (GameControl* gc = GameControl::gameControl; gc && gc->gameDoObj) gc->gameDoObj->m_hasIceMachines = true;
     Show("m3game/box/ice_machine", true);
 }
 
@@ -90,6 +93,7 @@ void Obstacle::InitJewelry(int lv, int kind) {
     m_level = lv;
     m_kind = kind;
     m_can = false;
+    if (GameControl* gc = GameControl::gameControl; gc && gc->gameDoObj) gc->gameDoObj->m_hasJewelry = true;
     Show("m3game/box/JEWELRY" + Num(lv), true);
 }
 
