@@ -1,6 +1,7 @@
 #include "board/Board.h"
 
 #include <cmath>
+#include <vector>
 
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
@@ -14,6 +15,9 @@ constexpr float kDragThreshold = 4;
 // The second tap on a special must come sooner than this to fire it.
 constexpr double kDoubleTapSeconds = 0.5;
 constexpr const char* kDbClickReset = "ResetDbClick";
+
+// Freed touch cells of this thread, renewed, for the next board's rectangle.
+thread_local std::vector<std::unique_ptr<Board>> t_spareCells;
 
 // The board that owns this touch cell (the live one when the cell hangs outside a board, as in tools).
 GameControl* ControllerOf(const engine::Node* n) {
@@ -38,6 +42,32 @@ BaseBox* DraggablePiece(const GameControl& g, int r, int c) {
 
 Board::Board() : engine::Node("Board") {
     SetRaycastTarget(true);
+}
+
+Board* Board::Make(engine::Node* layer) {
+    if (t_spareCells.empty()) return layer->Add<Board>();
+    std::unique_ptr<Board> cell = std::move(t_spareCells.back());
+    t_spareCells.pop_back();
+    // A spare is in no tree: it belongs to the list above until now.
+    return static_cast<Board*>(layer->AddFreeChild(std::move(cell)));
+}
+
+void Board::Renew(std::string_view name) {
+    engine::Node::Renew(name);
+    // A cell holds nothing of its own; anything hung on it since is dropped.
+    while (ChildCount() > 0) Child(ChildCount() - 1)->Detach();
+    SetRaycastTarget(true);
+    row = 0;
+    col = 0;
+    MoveTouch = true;
+    BeginPoint = {};
+    m_dbClick = false;
+}
+
+void Board::Release(std::unique_ptr<engine::Node> self) {
+    if (!self) return;
+    Renew("Board");
+    t_spareCells.emplace_back(static_cast<Board*>(self.release()));
 }
 
 void Board::OnPointerDown(const engine::PointerEvent& e) {
