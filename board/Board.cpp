@@ -1,6 +1,7 @@
 #include "board/Board.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "board/BaseBox.h"
@@ -25,6 +26,8 @@ GameControl* ControllerOf(const engine::Node* n) {
     for (const engine::Node* p = n ? n->Parent() : nullptr; p; p = p->Parent()) {
         // The live board is the usual owner; recognising it by address spares the type check.
         if (live && p == live) return live;
+        // The layers between a cell and its board are plain nodes, which this test passes without a cast.
+        if (typeid(*p) == typeid(engine::Node)) continue;
         if (auto* g = dynamic_cast<GameControl*>(const_cast<engine::Node*>(p))) return g;
     }
     return GameControl::gameControl;
