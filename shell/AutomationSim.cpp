@@ -311,7 +311,12 @@ class Play {
   private:
     void OnStep(std::string_view step);
     void NoteSeeds();
-    void CountFormed();
+    // Most steps come with no seed waiting for its special: that test is made in place.
+    void CountFormed() {
+        if (!seeds_.empty()) CountWaiting();
+    }
+    // Counts the waiting seeds whose special has formed.
+    void CountWaiting();
     void Problem(const std::string& what);
     // Runs events until the board takes input again; false when it is stuck.
     bool RunToRest(bool levelStart);
@@ -368,8 +373,7 @@ void Play::NoteSeeds() {
     }
 }
 
-void Play::CountFormed() {
-    if (seeds_.empty()) return;  // most steps come with no seed waiting for its special
+void Play::CountWaiting() {
     std::erase_if(seeds_, [&](const Noted& n) {
         BaseBox* b = n.Get();
         if (!b) return true;
