@@ -157,6 +157,10 @@ void GameControl::AdaptScreen(float width, float height) {
 // Colour bag
 
 void GameControl::SetShowList() {
+    // The bag is made in one allocation rather than grown entry by entry.
+    size_t entries = m_showList.size();
+    for (const Creator& c : m_creators) entries += static_cast<size_t>(std::max(0, 3 * c.v));
+    m_showList.reserve(entries);
     for (const Creator& c : m_creators)
         for (int i = 0; i < 3 * c.v; ++i) m_showList.push_back(c.k);
 }
