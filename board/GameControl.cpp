@@ -1,6 +1,7 @@
 #include "board/GameControl.h"
 
 #include <algorithm>
+#include <array>
 
 #include "board/BaseBox.h"
 #include "board/Board.h"
@@ -157,6 +158,10 @@ void GameControl::AdaptScreen(float width, float height) {
 // Colour bag
 
 void GameControl::SetShowList() {
+    // The bag is made in one allocation rather than grown entry by entry.
+    size_t entries = m_showList.size();
+    for (const Creator& c : m_creators) entries += static_cast<size_t>(std::max(0, 3 * c.v));
+    m_showList.reserve(entries);
     for (const Creator& c : m_creators)
         for (int i = 0; i < 3 * c.v; ++i) m_showList.push_back(c.k);
 }
@@ -255,6 +260,14 @@ void GameControl::InitElementObs() {
                 ElementType_Arr[r][c] = 0;
         }
     }
+    // The bag only loses entries here, each moving the later ones forward by one: no entry of a colour lies
+    // before where its first one was found, less the entries taken since, so its next search starts there.
+    struct FirstSeen {
+        int at = 0;     // where the colour's first entry was
+        int taken = 0;  // entries taken from the bag by then
+    };
+    std::array<FirstSeen, 16> firstSeen{};
+    int taken = 0;
     for (int c = 0; c < Col_InMap; ++c) {
         for (int r = 0; r < Row_InMap; ++r) {
             if (ElementType_Arr[r][c] != 0) continue;
@@ -272,8 +285,14 @@ void GameControl::InitElementObs() {
             }
             ElementType_Arr[r][c] = t;
             if (t != -1) {
-                auto it = std::find(m_showList.begin(), m_showList.end(), t);
-                if (it != m_showList.end()) m_showList.erase(it);
+                FirstSeen* seen = t >= 0 && t < static_cast<int>(firstSeen.size()) ? &firstSeen[t] : nullptr;
+                const int from = seen ? std::max(0, seen->at - (taken - seen->taken)) : 0;
+                auto it = std::find(m_showList.begin() + from, m_showList.end(), t);
+                if (it != m_showList.end()) {
+                    if (seen) *seen = {static_cast<int>(it - m_showList.begin()), taken + 1};
+                    m_showList.erase(it);
+                    ++taken;
+                }
             }
         }
     }
@@ -602,7 +621,7 @@ void GameControl::InitBoard() {
     m_boards.reserve(static_cast<size_t>(Row_InMap * Col_InMap));
     for (int r = 0; r < Row_InMap; ++r) {
         for (int c = 0; c < Col_InMap; ++c) {
-            Board* b = m_touchLayer->Add<Board>();
+            Board* b = Board::Make(m_touchLayer);
             b->SetSize(kCell, kCell);
             b->SetPosition(GetPoint(r, c).xy());
             b->row = r;
