@@ -11,8 +11,8 @@ namespace engine {
 
 class Callback {
 public:
-    // Bytes of captures kept inside: most of the board's lambdas take a pointer and a few numbers, the largest
-    // common one (a swap's end) 88 bytes.
+    // Bytes of captures kept inside: most of the board's lambdas take a pointer and a few numbers, the
+    // largest common one (a swap's end) 88 bytes.
     static constexpr size_t kInline = 96;
 
     Callback() = default;
@@ -27,7 +27,8 @@ public:
         if constexpr (sizeof(Fn) <= kInline && alignof(Fn) <= alignof(std::max_align_t)) {
             ::new (static_cast<void*>(buf_)) Fn(std::forward<F>(fn));
             call_ = [](void* p) { (*static_cast<Fn*>(p))(); };
-            if constexpr (!std::is_trivially_destructible_v<Fn>) drop_ = [](void* p) { static_cast<Fn*>(p)->~Fn(); };
+            if constexpr (!std::is_trivially_destructible_v<Fn>)
+                drop_ = [](void* p) { static_cast<Fn*>(p)->~Fn(); };
         } else {
             ::new (static_cast<void*>(buf_)) Fn*(new Fn(std::forward<F>(fn)));
             call_ = [](void* p) { (**static_cast<Fn**>(p))(); };

@@ -4,6 +4,7 @@
 // land near its back, and taking the next one is reading the front, where a binary heap would sift through
 // its levels on every push and pop.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,13 +22,13 @@ public:
         bool operator<(const Entry& o) const { return due != o.due ? due < o.due : seq < o.seq; }
     };
 
-    bool Empty() const { return head_ == run_.size(); }
-    size_t Size() const { return run_.size() - head_; }
+    bool Empty() const { return head_ == end_; }
+    size_t Size() const { return end_ - head_; }
     // The earliest entry; the queue must not be empty.
     const Entry& Top() const { return run_[head_]; }
     // Drops the earliest entry; the queue must not be empty.
     void Pop() {
-        if (++head_ == run_.size()) Clear();
+        if (++head_ == end_) Clear();
     }
     // Adds an entry; entries that compare equal come out in the order they were added. Always inlined: it is
     // most of scheduling a call, and as a call it cost more in saved registers than its body.
@@ -36,26 +37,30 @@ public:
             run_[--head_] = e;  // earlier than everything: the room the taken entries left in front
             return;
         }
-        // Taken entries are dropped once they outnumber the pending ones, so the run never keeps growing while
-        // calls are always pending (a repeating call).
-        if (head_ >= kCompactAt && head_ * 2 >= run_.size()) {
-            run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(head_));
-            head_ = 0;
-        }
-        run_.push_back(e);
-        size_t i = run_.size() - 1;
+        if (end_ == run_.size()) MakeRoom();
+        size_t i = end_++;
         for (; i > head_ && e < run_[i - 1]; --i) run_[i] = run_[i - 1];
         run_[i] = e;
     }
-    void Clear() {
-        run_.clear();
-        head_ = 0;
-    }
+    void Clear() { head_ = end_ = 0; }
 
 private:
-    static constexpr size_t kCompactAt = 32;
-    std::vector<Entry> run_;  // sorted; [head_, end) is pending
-    size_t head_ = 0;
+    // Makes room for one more entry at the end: the pending entries move to the front when the taken ones
+    // are at least as many (so the run never keeps growing while calls are always pending, as with a
+    // repeating call), else the run doubles.
+    [[gnu::noinline]] void MakeRoom() {
+        if (head_ > 0 && head_ * 2 >= end_) {
+            std::move(run_.begin() + static_cast<std::ptrdiff_t>(head_),
+                      run_.begin() + static_cast<std::ptrdiff_t>(end_), run_.begin());
+            end_ -= head_;
+            head_ = 0;
+        } else {
+            run_.resize(run_.empty() ? 16 : run_.size() * 2);
+        }
+    }
+
+    std::vector<Entry> run_;  // [head_, end_) is pending, sorted; the rest is room
+    size_t head_ = 0, end_ = 0;
 };
 
 }  // namespace engine

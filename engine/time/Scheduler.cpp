@@ -33,14 +33,17 @@ void Scheduler::SetCurrent(Scheduler* s) {
 void Scheduler::Grow() {
     const uint32_t first = static_cast<uint32_t>(blocks_.size()) << kBlockBits;
     blocks_.push_back(std::make_unique<Timer[]>(kBlockMask + 1));
-    // Handed out from the back: the lowest slot of the block goes first.
-    for (uint32_t i = kBlockMask + 1; i-- > 0;) free_.push_back(first + i);
+    // Linked from the top down, so the lowest slot of the block goes first.
+    for (uint32_t i = kBlockMask + 1; i-- > 0;) {
+        At(first + i).nextOwned = freeHead_;
+        freeHead_ = first + i;
+    }
 }
 
 inline uint32_t Scheduler::Take(Owner owner, Micros interval, uint64_t seq) {
-    if (free_.empty()) Grow();
-    const uint32_t slot = free_.back();
-    free_.pop_back();
+    if (freeHead_ == kNone) Grow();
+    const uint32_t slot = freeHead_;
+    freeHead_ = At(slot).nextOwned;
     Timer& t = At(slot);
     t.owner = owner;
     t.interval = interval;
@@ -131,11 +134,9 @@ void Scheduler::CancelInvoke(Owner owner, std::string_view name) {
     for (TimerId id : ids) Cancel(id);
 }
 
-bool Scheduler::IsInvoking(Owner owner, std::string_view name) const {
-    if (const uint32_t* head = byOwner_.Find(owner)) {
-        for (uint32_t i = *head; i != kNone; i = At(i).nextOwned)
-            if (At(i).name == name) return true;
-    }
+bool Scheduler::NamedFrom(uint32_t head, std::string_view name) const {
+    for (uint32_t i = head; i != kNone; i = At(i).nextOwned)
+        if (At(i).name == name) return true;
     return false;
 }
 
@@ -189,7 +190,7 @@ inline void Scheduler::Run(const Entry& e, Timer& t) {
     t.fn();
     --t.running;
     if (afterDispatch_) afterDispatch_();
-    // A one-shot call, or a repeating one cancelled during its run, lets its callback go once it has returned.
+    // A one-shot call, or a repeating one cancelled during its run, lets its callback go once it returned.
     if (!t.live && t.running == 0) Free(slot);
 }
 

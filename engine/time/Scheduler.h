@@ -2,7 +2,8 @@
 // Timed callbacks on virtual time: delayed calls, repeating calls and named delayed calls, each with an owner.
 // Callbacks due at the same time run in the order they were scheduled. A callback scheduled while another runs
 // waits for that one to finish; a cancel takes effect at once. Destroying an owner cancels its calls.
-// Callbacks are anything callable with no arguments; each is stored in place in its call's slot and runs there.
+// Callbacks are anything callable with no arguments; each is stored in place in its call's slot and runs
+// there.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -69,7 +70,10 @@ public:
     // Cancels every pending call of this owner with this name.
     void CancelInvoke(Owner owner, std::string_view name);
     // Whether a call of this owner with this name is pending.
-    bool IsInvoking(Owner owner, std::string_view name) const;
+    bool IsInvoking(Owner owner, std::string_view name) const {
+        const uint32_t* head = byOwner_.Find(owner);
+        return head && NamedFrom(*head, name);  // an owner with nothing pending costs one look-up
+    }
 
     // A place among calls due at one instant, as if a call were scheduled now (for AtOrdered and Move).
     uint64_t TakeOrder() { return nextSeq_++; }
@@ -132,9 +136,9 @@ public:
     // Runs calls due at or before `t`, leaving the clock at `t`.
     void RunUntil(Micros t);
 
-    // Called once on this thread, before any scheduler next looks for its next due call, so a system that times
-    // its calls lazily (tweens shaped by chained calls) places them first; set it again for every later pick
-    // that needs it. Asking only when there is work leaves the many picks with none a null test.
+    // Called once on this thread, before any scheduler next looks for its next due call, so a system that
+    // times its calls lazily (tweens shaped by chained calls) places them first; set it again for every later
+    // pick that needs it. Asking only when there is work leaves the many picks with none a null test.
     static void SetBeforePick(void (*hook)());
 
     // Called after every callback (the scene layer frees destroyed nodes there).
@@ -163,7 +167,8 @@ private:
         Micros interval = 0;  // > 0 for repeating calls
         uint64_t seq = 0;     // the queue entry that stands for it (a moved call leaves stale ones behind)
         uint32_t gen = 1;     // bumped whenever the call ends
-        uint32_t prevOwned = kNone, nextOwned = kNone;  // the owner's other pending calls
+        // The owner's other pending calls; in a free slot, nextOwned is the next free slot.
+        uint32_t prevOwned = kNone, nextOwned = kNone;
         uint16_t running = 0;  // runs of its callback under way (a repeating call may end during its run)
         bool live = false;
         std::string name;
@@ -206,10 +211,13 @@ private:
     // schedule, and the slot is only reused after them.
     [[gnu::always_inline]] void Free(uint32_t slot) {
         At(slot).fn.Reset();
-        free_.push_back(slot);
+        At(slot).nextOwned = freeHead_;
+        freeHead_ = slot;
     }
     // Ends the pending call in `slot` and frees it, unless its callback is running: then the run frees it.
     void Forget(uint32_t slot);
+    // IsInvoking for an owner with pending calls, the first in `head`.
+    bool NamedFrom(uint32_t head, std::string_view name) const;
     // CancelOwner for an owner with pending calls, the first in `head`.
     void CancelFrom(uint32_t head);
     // CancelOwner for an owner with several pending calls, the first in `head`: kept apart, so the far more
@@ -238,7 +246,7 @@ private:
     size_t liveOneShots_ = 0;
     mutable DueQueue queue_;
     std::vector<std::unique_ptr<Timer[]>> blocks_;
-    std::vector<uint32_t> free_;
+    uint32_t freeHead_ = kNone;  // free slots, linked through nextOwned; the last freed is reused first
     PointerMap<uint32_t> byOwner_;  // owner -> first slot of its list of pending calls
     std::function<void()> afterDispatch_;
 };

@@ -48,8 +48,8 @@ TEST(SchedulerTest, SecondsBecomeMicrosRoundedLikeLlround) {
 
 TEST(SchedulerTest, TheDueQueueGivesEntriesInTimeThenPlaceOrder) {
     // Pushes and pops mixed as a play mixes them: few distinct times, entries earlier than all pending ones,
-    // places older than those already queued, equal keys, runs that empty and runs long enough to be compacted.
-    // Every pop must be the least pending entry, equal keys in the order they were pushed.
+    // places older than those already queued, equal keys, runs that empty and runs long enough to be
+    // compacted. Every pop must be the least pending entry, equal keys in the order they were pushed.
     std::mt19937 rng(11);
     DueQueue q;
     std::vector<DueQueue::Entry> pending;  // in push order
@@ -271,9 +271,9 @@ std::vector<std::string> RunInPlaceLog() {
 TEST(SchedulerTest, ACallbackRunsInPlaceWhileItSchedulesCancelsItselfOrResets) {
     static_assert(sizeof(Said<8>) + 4 * sizeof(void*) <= Callback::kInline, "kept inside");
     static_assert(sizeof(Said<Callback::kInline>) > Callback::kInline, "kept on the heap");
-    const std::vector<std::string> expected = {"ran repeating",       "gone repeating", "scheduled as repeating went",
-                                               "gone dropped",        "ran resetting",  "gone resetting",
-                                               "after reset"};
+    const std::vector<std::string> expected = {
+        "ran repeating",  "gone repeating", "scheduled as repeating went", "gone dropped", "ran resetting",
+        "gone resetting", "after reset"};
     EXPECT_EQ(RunInPlaceLog<8>(), expected);
     EXPECT_EQ(RunInPlaceLog<Callback::kInline>(), expected);
 }
