@@ -10,22 +10,25 @@
 namespace engine {
 
 class OwnerTies {
-public:
+  public:
     // Counts a call or tween tied to `owner` (an owner or a tween's target) on this thread.
     static void Note(const void* owner) { t_at[Bucket(owner)] = ++t_count; }
     // Counts a change after which any owner may have calls it had not (another scheduler became current).
     static void NoteAll() { t_floor = ++t_count; }
     // The count now, to hand to TiedSince later.
     static uint64_t Mark() { return t_count; }
-    // Whether anything may have been tied to `owner` since Mark() gave `mark`; false means surely nothing was.
-    static bool TiedSince(const void* owner, uint64_t mark) { return t_floor > mark || t_at[Bucket(owner)] > mark; }
+    // Whether anything may have been tied to `owner` since Mark() gave `mark`; false means surely nothing
+    // was.
+    static bool TiedSince(const void* owner, uint64_t mark) {
+        return t_floor > mark || t_at[Bucket(owner)] > mark;
+    }
 
-private:
+  private:
     static constexpr int kBits = 12;
     static size_t Bucket(const void* p) {
         // Fibonacci hashing: the low bits of an address are alignment and say little.
-        return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >>
-                                   (64 - kBits));
+        return static_cast<size_t>(
+            (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
     }
     static inline thread_local uint64_t t_count = 0;
     static inline thread_local uint64_t t_floor = 0;

@@ -285,6 +285,7 @@ void AddKey(Rec* rec, const void* key) {
             r.freeKeyLists.pop_back();
         }
         r.byKey[key] = list;
+        TweenKeyBuckets::Listed(key);
     }
     r.keyLists[list].push_back(rec);
 }
@@ -304,6 +305,7 @@ void RemoveKey(Rec* rec, const void* key) {
     recs.pop_back();
     if (recs.empty()) {
         r.byKey.Erase(key);
+        TweenKeyBuckets::Unlisted(key);
         r.freeKeyLists.push_back(list);
     }
 }
@@ -1319,7 +1321,7 @@ int KillKey(const void* key, bool complete, bool dying) {
 }
 }  // namespace
 
-void KillTweensOfOwner(const void* owner) { KillKey(owner, false, true); }
+void KillListedTweensOfOwner(const void* owner) { KillKey(owner, false, true); }
 
 int DOKill(const void* targetOrOwner, bool complete) { return KillKey(targetOrOwner, complete, false); }
 

@@ -357,6 +357,41 @@ TEST_F(TweenTest, DestroyingTheOwnerKillsTweensAndCallbacks) {
     EXPECT_EQ(Tweens::ActiveCount(), 0u);
 }
 
+// A tween's owner and targets are listed while it lives and no longer once it ended, however it ended: the
+// owner check that spares most destroyed nodes a registry look-up must never miss a live tween.
+TEST_F(TweenTest, KeysAreListedExactlyWhileTheirTweensLive) {
+    Node* done = Child();
+    Node* killed = Child();
+    Node* owner = Child();
+    Node* ownedTarget = Child();
+    auto keeper = std::make_unique<Node>("keeper");
+    auto* passed = new Node("passed");
+    Node* stays = Child();
+    float counter = 0;
+    auto* label = root->Add<Label>("label");
+
+    DOScale(done, 2.0f, 0.1);
+    Tween handle = DOAnchorPosX(killed, 100, 1);
+    DOAnchorPosX(ownedTarget, 100, 1).SetOwner(owner);
+    Sequence(owner).AppendInterval(0.5).AppendCallback([] {});
+    Sequence(keeper.get()).Append(DOAnchorPosX(passed, 100, 0.2)).Join(DOAnchorPosX(stays, 100, 0.4));
+    DOTo([&] { return counter; }, [&](float v) { counter = v; }, 100, 1.0, label);
+    const std::vector<const void*> keys = {done, killed, owner, ownedTarget, keeper.get(), passed, stays, label};
+    for (const void* key : keys) EXPECT_TRUE(TweenKeyBuckets::MayHold(key));
+
+    FrameAt(0.2);  // the first one is over
+    handle.Kill();
+    owner->Destroy();
+    label->Destroy();
+    Node::FlushDestroyed();
+    delete passed;  // the keeper's sequence plays on without it
+    EXPECT_TRUE(TweenKeyBuckets::MayHold(keeper.get()));
+    EXPECT_TRUE(TweenKeyBuckets::MayHold(stays));
+    sched.RunUntilIdle();
+    EXPECT_EQ(Tweens::ActiveCount(), 0u);
+    for (const void* key : keys) EXPECT_FALSE(TweenKeyBuckets::MayHold(key));
+}
+
 TEST_F(TweenTest, JumpArcsAndLandsOnItsEnd) {
     Node* n = Child({0, 0});
     DOLocalJump(n, {200, 0}, 50, 2, 1.0);  // two hops, each peaking at a quarter and three quarters
