@@ -362,6 +362,67 @@ void BaseBox::SetFestivalImage(bool flag) {
     if (festivalObj) festivalObj->SetActive(flag);
 }
 
+inline float BaseBox::Arrive(double R) {
+    // The arrival is a place on the scheduler, R seconds on: the refill waits exactly that long for it. (The
+    // landing sound "m_drop" will be a call of its own there once the audio manager exists.)
+    engine::Scheduler& clock = engine::Scheduler::Current();
+    m_fallClock = &clock;
+    m_arrival = clock.MarkAfter(R);
+    arrayOfPoint.clear();
+    return static_cast<float>(R);
+}
+
+inline float BaseBox::TimeFall() {
+    // The same sums in the same order as the drawn path, so both land on the same place at the same time.
+    double D = 0, T = 0.1, s = 0.1, R = 0;
+    engine::Vec2 pos = Position();
+    if (!ActiveSelf()) {
+        // Shown from the first step that is not a wait; a path of waits only stays hidden.
+        for (const engine::Vec2& step : arrayOfPoint)
+            if (step.x != 0 || step.y != 0) {
+                SetActive(true);
+                break;
+            }
+    }
+    for (const engine::Vec2& step : arrayOfPoint) {
+        const double dx = step.x, dy = step.y;
+        if (dx == 0 && dy < 0) {
+            D += std::abs(dy);
+            T += s * std::abs(dy);
+            s *= 0.9;
+            continue;
+        }
+        if (dx == 0 && dy == 0) {
+            R += 0.12;
+            continue;
+        }
+        if (D > 0) {
+            pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
+            R += T;
+            T = 0;
+            D = 0;
+        }
+        if (std::abs(dx) <= 1 && dy == -1) {
+            pos = pos + engine::Vec2(static_cast<float>(dx * kCell), -kCell);
+            R += 0.13;
+            s = 0.1;
+        } else {
+            const engine::Vec2 sunk = pos + engine::Vec2(0, -kCell);
+            const engine::Vec2 above =
+                sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
+            pos = above + engine::Vec2(0, -kCell);
+            R += 2 * s;
+        }
+    }
+    if (D > 0) {
+        pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
+        R += T;
+    }
+    SetPosition(pos);
+    SetGroupAlpha(1);
+    return Arrive(R);
+}
+
 float BaseBox::PlayFall() {
     // A new path starts from the cell the last one was heading for, even when its bounce is still playing.
     const bool wasFalling = m_falling;
@@ -442,67 +503,6 @@ float BaseBox::PlayFall() {
     m_landPos = pos;
     m_falling = true;
     return Arrive(R);
-}
-
-float BaseBox::TimeFall() {
-    // The same sums in the same order as the drawn path, so both land on the same place at the same time.
-    double D = 0, T = 0.1, s = 0.1, R = 0;
-    engine::Vec2 pos = Position();
-    if (!ActiveSelf()) {
-        // Shown from the first step that is not a wait; a path of waits only stays hidden.
-        for (const engine::Vec2& step : arrayOfPoint)
-            if (step.x != 0 || step.y != 0) {
-                SetActive(true);
-                break;
-            }
-    }
-    for (const engine::Vec2& step : arrayOfPoint) {
-        const double dx = step.x, dy = step.y;
-        if (dx == 0 && dy < 0) {
-            D += std::abs(dy);
-            T += s * std::abs(dy);
-            s *= 0.9;
-            continue;
-        }
-        if (dx == 0 && dy == 0) {
-            R += 0.12;
-            continue;
-        }
-        if (D > 0) {
-            pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
-            R += T;
-            T = 0;
-            D = 0;
-        }
-        if (std::abs(dx) <= 1 && dy == -1) {
-            pos = pos + engine::Vec2(static_cast<float>(dx * kCell), -kCell);
-            R += 0.13;
-            s = 0.1;
-        } else {
-            const engine::Vec2 sunk = pos + engine::Vec2(0, -kCell);
-            const engine::Vec2 above =
-                sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
-            pos = above + engine::Vec2(0, -kCell);
-            R += 2 * s;
-        }
-    }
-    if (D > 0) {
-        pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
-        R += T;
-    }
-    SetPosition(pos);
-    SetGroupAlpha(1);
-    return Arrive(R);
-}
-
-float BaseBox::Arrive(double R) {
-    // The arrival is a place on the scheduler, R seconds on: the refill waits exactly that long for it. (The
-    // landing sound "m_drop" will be a call of its own there once the audio manager exists.)
-    engine::Scheduler& clock = engine::Scheduler::Current();
-    m_fallClock = &clock;
-    m_arrival = clock.MarkAfter(R);
-    arrayOfPoint.clear();
-    return static_cast<float>(R);
 }
 
 void BaseBox::OnDestroy() {

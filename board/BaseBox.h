@@ -137,9 +137,9 @@ class BaseBox final : public engine::Node {
     float PlayFall();
     // PlayFall where nothing is drawn: the piece goes straight to its landing cell and only the arrival is
     // timed.
-    float TimeFall();
+    [[gnu::always_inline]] float TimeFall();
     // Sets the arrival R seconds on and drops the played path; R as the fall time.
-    float Arrive(double R);
+    [[gnu::always_inline]] float Arrive(double R);
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
     const engine::Scheduler* m_fallClock = nullptr;  // the scheduler the fall runs on
     engine::Vec2 m_landPos;             // where the running fall ends

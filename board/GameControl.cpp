@@ -165,7 +165,10 @@ int GameControl::GetBoxType() {
     // A bag run down to one colour while the level spawns several would hand that colour to every new piece,
     // and a line of it refilled into the top row comes back as the same line for ever; the bag gets its full
     // set again as if it had run empty, a few draws early.
-    if (m_showList.empty() || (BagHoldsOneType() && CreatorTypes() > 1)) SetShowList();
+    // Differing ends, the common case, tell at once that the bag holds more than one type.
+    if (m_showList.empty() ||
+        (m_showList.front() == m_showList.back() && BagHoldsOneType() && CreatorTypes() > 1))
+        SetShowList();
     if (m_showList.empty()) {
         // A level without spawn weights still has to give pieces a colour: the six colours evenly.
         return engine::Random::Global().Range(1, 7);

@@ -94,7 +94,7 @@ void GameDown::TakeCellPicture() {
         m_closedBits.fill(0);
         m_portalBits.fill(0);
         m_entryBits.fill(0);
-        key = {rows,         cols,          gc->ChessBoard_Arr, gc->Obstacle_Arr,
+        key = {rows,         cols,           gc->ChessBoard_Arr, gc->Obstacle_Arr,
                gc->Cage_Arr, gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
         for (int r = 0; r < rows; ++r) TakeColumnPicture(r);
         return;
@@ -216,9 +216,16 @@ inline bool GameDown::IsEmptyFillable(int r, int c) const {
 
 inline bool GameDown::Fill(int r, int c) {
     GameControl* gc = gameControl;
-    if (!gc->Box_Arr[r][c] && !IsExistDown(r, c)) return false;
-    if (m_portalBits[c] & (std::uint32_t{1} << r)) return FillTpHole(r, c);
+    const std::uint32_t self = std::uint32_t{1} << r;
     BaseBox* box = gc->Box_Arr[r][c];
+    if (!box) {
+        // IsExistDown, its entry test read from the picture (every visited cell is a refill cell).
+        if (!(m_entryBits[c] & self)) return false;
+        AddNewBox(r, c);
+        box = gc->Box_Arr[r][c];
+        if (!box) return false;
+    }
+    if (m_portalBits[c] & self) return FillTpHole(r, c);
     if (box->m_aim) return false;
     return FillDown(box, r, c);
 }

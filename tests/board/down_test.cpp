@@ -2,6 +2,7 @@
 // new pieces with their wait steps, ducks and bonus-round colours, and the refill's timing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -229,6 +230,171 @@ TEST(FindNeedFill, CagesAndBubbleBlockersHoldTheirPieces) {
         EXPECT_EQ(b.At(0, 0), one);
         EXPECT_NE(b.At(0, 1), nullptr);  // and the top cell gets a new piece
     }
+}
+
+namespace {
+
+// The settling as a plain scan: every refill cell visited in every pass, through the public cell tests, until
+// a pass moves nothing. The refill skips cells that cannot act; it must move and create exactly as this does.
+class PlainScan {
+  public:
+    explicit PlainScan(GameControl& g) : g_(g), down_(*g.gameDown) {}
+    void Settle() {
+        for (int pass = 0; pass < 1000; ++pass) {
+            bool moved = false;
+            for (int c = g_.Col_InMap - 1; c >= 0; --c)
+                for (int i = 0; i < g_.Row_InMap; ++i) {
+                    const int r = down_.m_fillDir == 1 ? g_.Row_InMap - 1 - i : i;
+                    if (down_.IsFillCell(r, c) && Fill(r, c)) moved = true;
+                }
+            if (!moved) return;
+        }
+    }
+
+  private:
+    bool Fill(int r, int c) {
+        if (!g_.Box_Arr[r][c]) {
+            const bool topEntry = c == g_.Col_InMap - 1 && g_.Tp_Down_Arr[r][c] == 0;
+            const bool underSpawner =
+                c + 1 < g_.Col_InMap && g_.ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
+            if (!topEntry && !underSpawner) return false;
+            down_.AddNewBox(r, c);
+        }
+        if (const int id = g_.Tp_Up_Arr[r][c]; id > 0) {
+            const int x = static_cast<int>(std::lround(g_.Tp_Down_Vec_Arr[id].x));
+            const int y = static_cast<int>(std::lround(g_.Tp_Down_Vec_Arr[id].y));
+            if (id >= 20 || !down_.CheckIsNoBox(x, y)) return false;
+            down_.Replare(x, y, r, c);
+            return true;
+        }
+        if (g_.Box_Arr[r][c]->m_aim) return false;
+        int k = c - 1;
+        while (k >= 0 && g_.ChessBoard_Arr[r][k] == GameControl::__Can_Fill_) --k;
+        if (k < 0) return false;
+        if (down_.CheckIsNoBox(r, k)) {
+            down_.Replare(r, k, r, c);
+            return true;
+        }
+        if (k != c - 1) return false;
+        for (int side = r - 1; side <= r + 1; side += 2) {
+            if (side < 0 || side >= g_.Row_InMap || !down_.CheckIsNoBox(side, c - 1)) continue;
+            if (!down_.CheckIsNoBox(side, c) && !down_.CheckIsObstacle(side, c)) continue;
+            if (!down_.CheckColBoard(side, c)) continue;
+            down_.Replare(side, c - 1, r, c);
+            return true;
+        }
+        return false;
+    }
+    GameControl& g_;
+    GameDown& down_;
+};
+
+// Every piece of the board with its type, kind and pending path, and the new pieces of each column.
+std::string Settled(GameControl& g) {
+    std::string s;
+    for (int c = g.Col_InMap - 1; c >= 0; --c) {
+        for (int r = 0; r < g.Row_InMap; ++r) {
+            const BaseBox* b = g.Box_Arr[r][c];
+            s += b ? std::to_string(b->m_type) + "/" + std::to_string(b->m_kind) + Path(b) + " " : ". ";
+        }
+        s += "\n";
+    }
+    for (int r = 0; r < g.Row_InMap; ++r) s += std::to_string(g.gameDown->m_col_count[r]) + " ";
+    return s;
+}
+
+}  // namespace
+
+TEST(FindNeedFill, MovesAndCreatesAsAPlainScanOfEveryCell) {
+    // Random boards of walls, holes, blockers, cages, spawners, a portal and a piece an effect is flying to.
+    // Each is settled by the refill and by the plain scan from the same random state, in both scan
+    // directions; then a few pieces are cleared and some blockers taken away and both settle again, so the
+    // kept cell picture is retaken too.
+    int compared = 0;
+    for (int seed = 1; seed <= 60; ++seed) {
+        engine::Random layout(static_cast<uint64_t>(seed));
+        const int width = 5 + layout.Range(0, 4), height = 5 + layout.Range(0, 4);
+        Pic board(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+        for (auto& row : board)
+            for (char& ch : row) {
+                const int roll = layout.Range(0, 100);
+                ch = roll < 12   ? '#'
+                     : roll < 18 ? '_'
+                     : roll < 45 ? '.'
+                                 : static_cast<char>('1' + layout.Range(0, 6));
+            }
+        // Cell (r, c) of the picture; blockers go on empty cells, cages on pieces, spawners replace walls.
+        auto at = [&](const ObjElement& o) { return board[static_cast<size_t>(height - 1 - o.y)][o.x]; };
+        auto cell = [&] { return Obj(0, 1, 1, layout.Range(0, width), layout.Range(0, height)); };
+        std::vector<ObjElement> blockers, cages, portals, spawners;
+        for (int i = 0; i < 12; ++i) {
+            const ObjElement o = cell();
+            const char ch = at(o);
+            if (ch == '.' && blockers.size() < 4) blockers.push_back(o);
+            if (ch >= '1' && ch <= '6' && cages.size() < 2) cages.push_back(o);
+            if (ch == '#' && spawners.size() < 2) spawners.push_back(o);
+        }
+        if (layout.Range(0, 2) == 0) {
+            ObjElement in = cell(), out = Obj(0, 1, 1, layout.Range(0, width), height - 1);
+            in.type = 0;
+            in.y = layout.Range(0, height - 1);
+            if (in.x != out.x && at(in) != '#' && at(in) != '_' && at(out) != '#' && at(out) != '_')
+                portals = {in, out};
+        }
+        auto edit = [&](MapData& d) {
+            d.objObstacles = blockers;
+            d.objCage = cages;
+            for (const ObjElement& o : spawners) SetCode(d, o.x, o.y, GameControl::__Can_Create_);
+            d.objTp = portals;
+        };
+        const int aimed = layout.Range(0, width * height);
+        for (int dir : {1, 0}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (dir ? ", right to left" : ", left to right"));
+            // Both boards are built from the same random state, so their colour bags start alike.
+            engine::Random::Global().Seed(static_cast<uint64_t>(seed));
+            BoardFixture refill(board, edit);
+            engine::Random::Global().Seed(static_cast<uint64_t>(seed));
+            BoardFixture scan(board, edit);
+            if (!refill.Built()) continue;  // a random layout the level check refuses
+            ASSERT_TRUE(scan.Built());
+            ++compared;
+            for (BoardFixture* b : {&refill, &scan}) {
+                if (BaseBox* box = b->At(aimed % width, aimed / width % height)) box->m_aim = true;
+                b->gc().gameDown->m_fillDir = dir;
+            }
+            for (int round = 0; round < 2; ++round) {
+                for (BoardFixture* b : {&refill, &scan}) {
+                    GameControl& g = b->gc();
+                    GameControl::gameControl = &g;  // pieces draw from and go back to this board's bag
+                    if (round == 1) {
+                        // Clear a few cells and take a blocker away, as a pass of matches would.
+                        engine::Random clearing(static_cast<uint64_t>(seed) * 7);
+                        for (int i = 0; i < 10; ++i) {
+                            const int r = clearing.Range(0, g.Row_InMap), c = clearing.Range(0, g.Col_InMap);
+                            if (BaseBox* box = g.Box_Arr[r][c]) {
+                                g.Box_Arr[r][c] = nullptr;
+                                box->Destroy();
+                            }
+                        }
+                        for (auto& col : g.Obstacle_Arr)
+                            for (auto& obs : col)
+                                if (obs && clearing.Range(0, 2) == 0) obs = nullptr;
+                    }
+                    for (int r = 0; r < g.Row_InMap; ++r)
+                        for (int c = 0; c < g.Col_InMap; ++c)
+                            if (BaseBox* box = g.Box_Arr[r][c]) box->arrayOfPoint.clear();
+                    g.gameDown->ResetColCount();
+                    engine::Random::Global().Seed(static_cast<uint64_t>(seed) * 100 + round);
+                    if (b == &refill)
+                        g.gameDown->FindNeedFill();
+                    else
+                        PlainScan(g).Settle();
+                }
+                EXPECT_EQ(Settled(refill.gc()), Settled(scan.gc())) << "round " << round;
+            }
+        }
+    }
+    EXPECT_GE(compared, 80) << "most random layouts make a level";
 }
 
 TEST(CheckColBoard, ClosedByWallsAndBlockersBeforeASpawnerOrTheTop) {

@@ -222,7 +222,7 @@ TEST_F(Pieces, AnUndrawnFallLandsWhereAndWhenTheDrawnOneDoes) {
     // The simulator times a fall without its tweens; the piece must end as the drawn fall leaves it.
     using P = engine::Vec2;
     const std::vector<P> paths[] = {
-        {P(0, 0), P(0, 0), P(0, -1), P(0, -1), P(0, -1)},  // a new piece: waits, its entry, a fall
+        {P(0, 0), P(0, 0), P(0, -1), P(0, -1), P(0, -1)},    // a new piece: waits, its entry, a fall
         {P(0, -2), P(0, -1), P(1, -1), P(0, -1), P(0, -1)},  // over a hole, then a slide
         {P(-1, -1), P(1, -1), P(0, -1)},                     // two slides in a row
         {P(0, -1), P(3, 4), P(0, -1), P(-1, -1)},            // through a portal and on
