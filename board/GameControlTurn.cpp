@@ -140,10 +140,9 @@ void GameControl::DoClear(bool flag) {
     double settle = 0.25;
     // The gathering mark is kept right on every piece, reached by the pass or not; that touches nothing else,
     // so it is done first, and the clearing then visits only the marked cells and the time bombs. Only the
-    // seeds of passes draw pieces in, so with none of them still marked and no time bomb placed there is
-    // nothing on the board to look for.
+    // seeds of passes draw pieces in, so where no time bomb was placed only those seeds are looked at.
     PassCells clearing = marked;
-    if (m_hasTimeBombs || !m_contracted.empty()) {
+    if (m_hasTimeBombs) {
         for (int r = 0; r < Row_InMap; ++r)
             for (int c = 0; c < Col_InMap; ++c) {
                 BaseBox* box = Box_Arr[r][c];
@@ -156,10 +155,18 @@ void GameControl::DoClear(bool flag) {
                 // gathering, or it could never start a line again.
                 if (box->m_bContract && Status_Arr[r][c] <= _Available_) box->m_bContract = false;
             }
-        // A seed leaves the list once its mark is gone: its special formed, the walk above took the mark, or
-        // the piece was freed and renewed.
-        std::erase_if(m_contracted, [](const BaseBox* seed) { return !seed->m_bContract; });
+    } else {
+        // Pieces drawn in leave the grid, so the seeds are the only pieces on it that can hold the mark.
+        for (BaseBox* seed : m_contracted) {
+            const int r = seed->m_row, c = seed->m_col;
+            if (seed->m_bContract && InBoard(r, c) && Box_Arr[r][c] == seed && Status_Arr[r][c] <= _Available_)
+                seed->m_bContract = false;
+        }
     }
+    // A seed leaves the list once its mark is gone: its special formed, the step above took the mark, or the
+    // piece was freed and renewed.
+    if (!m_contracted.empty())
+        std::erase_if(m_contracted, [](const BaseBox* seed) { return !seed->m_bContract; });
     clearing.EachByR([&](int r, int c) {
         BaseBox* box = Box_Arr[r][c];
         if (!box) return;

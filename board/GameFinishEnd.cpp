@@ -16,6 +16,7 @@
 #include "board/GameFinish.h"
 #include "board/GameMatch.h"
 #include "board/LevelEndPopups.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameTool.h"
 #include "engine/scene/Prefab.h"
@@ -522,13 +523,15 @@ void GameFinish::DoCombo() {
     engine::Scheduler& sched = engine::Scheduler::Current();
     sched.After(
         0.2, [gc, praise] { gc->gameAction->PlaySound(praise); }, gc);
-    engine::Sequence(banner)
-        .Append(engine::DOScale(banner, engine::Vec2(1.1f, 1), 0.2))
-        .Append(engine::DOScale(banner, engine::Vec2(1, 1.1f), 0.1))
-        .Append(engine::DOScale(banner, 1.0f, 0.1))
-        .AppendInterval(0.3)
-        .Append(engine::DOScale(banner, engine::Vec2(1.05f, 1.1f), 0.1))
-        .Append(engine::DOScale(banner, 0.0f, 0.1));
+    // The banner's pop is only for the eye; its removal is timed on its own.
+    if (fx::Shown())
+        engine::Sequence(banner)
+            .Append(engine::DOScale(banner, engine::Vec2(1.1f, 1), 0.2))
+            .Append(engine::DOScale(banner, engine::Vec2(1, 1.1f), 0.1))
+            .Append(engine::DOScale(banner, 1.0f, 0.1))
+            .AppendInterval(0.3)
+            .Append(engine::DOScale(banner, engine::Vec2(1.05f, 1.1f), 0.1))
+            .Append(engine::DOScale(banner, 0.0f, 0.1));
     sched.After(
         0.9, [banner] { banner->Destroy(); }, banner);
 }

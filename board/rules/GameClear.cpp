@@ -5,11 +5,22 @@
 #include "engine/time/Scheduler.h"
 
 PassCells::PassCells(const GameControl& g) {
-    for (int r = 0; r < g.Row_InMap; ++r)
+    // Each line of the board is read into one mask, then copied into the other direction's masks.
+    for (int r = 0; r < g.Row_InMap; ++r) {
+        const auto& state = g.Status_Arr[r];
+        const auto& hit = g.ObsStatus_Arr[r];
+        unsigned line = 0;
         for (int c = 0; c < g.Col_InMap; ++c)
-            if (g.Status_Arr[r][c] > GameControl::_Build_Special_ ||
-                g.ObsStatus_Arr[r][c] == GameControl::_Obs_Hit_)
-                Add(r, c);
+            if (state[c] > GameControl::_Build_Special_ || hit[c] == GameControl::_Obs_Hit_) line |= 1u << c;
+        if (line == 0) continue;
+        colsOf_[r] = static_cast<uint16_t>(line);
+        usedR_ |= static_cast<uint16_t>(1u << r);
+        for (unsigned bits = line; bits != 0; bits &= bits - 1) {
+            const int c = std::countr_zero(bits);
+            rowsOf_[c] |= static_cast<uint16_t>(1u << r);
+            usedC_ |= static_cast<uint16_t>(1u << c);
+        }
+    }
 }
 
 void GameClear::MarkAvail(int r, int c, int level) {

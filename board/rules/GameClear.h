@@ -30,24 +30,33 @@ class PassCells {
     void Add(int r, int c) {
         rowsOf_[c] |= static_cast<uint16_t>(1u << r);
         colsOf_[r] |= static_cast<uint16_t>(1u << c);
+        usedC_ |= static_cast<uint16_t>(1u << c);
+        usedR_ |= static_cast<uint16_t>(1u << r);
     }
     // f(r, c) for every marked cell, c outer and r inner (the damage steps' order).
     template <class F>
     void EachByC(F f) const {
-        for (int c = 0; c < kMapCapacity; ++c)
+        for (unsigned lines = usedC_; lines != 0; lines &= lines - 1) {
+            const int c = std::countr_zero(lines);
             for (unsigned bits = rowsOf_[c]; bits != 0; bits &= bits - 1) f(std::countr_zero(bits), c);
+        }
     }
     // f(r, c) for every marked cell, r outer and c inner (the gathering's order).
     template <class F>
     void EachByR(F f) const {
-        for (int r = 0; r < kMapCapacity; ++r)
+        for (unsigned lines = usedR_; lines != 0; lines &= lines - 1) {
+            const int r = std::countr_zero(lines);
             for (unsigned bits = colsOf_[r]; bits != 0; bits &= bits - 1) f(r, std::countr_zero(bits));
+        }
     }
 
   private:
     static_assert(kMapCapacity <= 16, "a line of cells fits one mask");
     std::array<uint16_t, kMapCapacity> rowsOf_{};  // bit r of rowsOf_[c]: (r, c) is marked
     std::array<uint16_t, kMapCapacity> colsOf_{};  // bit c of colsOf_[r]: (r, c) is marked
+    // A pass marks a handful of cells: the visits skip the lines with none.
+    uint16_t usedC_ = 0;  // bit c: rowsOf_[c] is not empty
+    uint16_t usedR_ = 0;  // bit r: colsOf_[r] is not empty
 };
 
 class GameClear {

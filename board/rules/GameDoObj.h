@@ -96,6 +96,9 @@ class GameDoObj {
     static void ShrinkAway(engine::Node* node, double seconds, double delay = 0);
 
   private:
+    // A 2 x 2 blocker was reached by a hit since SetBigObjCan last ran (only a hit makes one unhittable), so
+    // the refills that end with none reached skip the walk.
+    bool m_bigReached = true;
     // Whether no cell of the layer holds anything (false, 0, no blocker): one look over the whole layer, so
     // the steps for things most boards never have cost next to nothing there.
     template <class T>

@@ -72,7 +72,15 @@ BaseBox* OnGrid(const GameControl* gc, const Watched& w) {
 
 // Takes a blocker off every cell that references it (one, or four for a 2 x 2 one) and shrinks it away. The
 // other cells of a 2 x 2 blocker may carry a hit mark of this pass too; with nothing left to take it, it goes.
-void RemoveBlocker(GameControl* gc, Obstacle* obs) {
+// (r0, c0) is a cell that holds it: a blocker of one cell is placed on that cell alone, so only a 2 x 2 one needs
+// the walk.
+void RemoveBlocker(GameControl* gc, Obstacle* obs, int r0, int c0) {
+    if (obs && obs->m_kind != kBigBlocker && gc->Obstacle_Arr[r0][c0] == obs) {
+        gc->Obstacle_Arr[r0][c0] = nullptr;
+        gc->ObsStatus_Arr[r0][c0] = GC::_Available_;
+        GameDoObj::ShrinkAway(obs, 0.1);
+        return;
+    }
     for (int r = 0; r < gc->Row_InMap; ++r)
         for (int c = 0; c < gc->Col_InMap; ++c) {
             if (gc->Obstacle_Arr[r][c] != obs) continue;
@@ -102,7 +110,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
                         // A box that flies to its target shows no breaking effect of its own.
                         act->ObstacleAction(r, c, 1);
                     }
-                    RemoveBlocker(gc, obs);
+                    RemoveBlocker(gc, obs, r, c);
                 } else {
                     obs->SetLevel();
                     act->ObstacleAction(r, c, obs->m_type);
@@ -112,6 +120,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
             case kBigBlocker: {
                 auto* big = dynamic_cast<BigObstacle*>(obs);
                 if (!big) break;
+                m_bigReached = true;
                 if (!big->m_can) {
                     // Already hit in this refill cycle. A colour a match chose for this refused hit must not
                     // steer the next one.
@@ -141,7 +150,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
                 } else {
                     break;
                 }
-                if (big->m_level <= 0) RemoveBlocker(gc, big);
+                if (big->m_level <= 0) RemoveBlocker(gc, big, r, c);
                 break;
             }
             case kBreadMachine:
@@ -156,7 +165,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
                 obs->DoToyBox();
                 act->PlaySound("m_giftbox");
                 if (obs->m_level <= 0) {
-                    RemoveBlocker(gc, obs);
+                    RemoveBlocker(gc, obs, r, c);
                     // The duck it held takes its cell and falls from there like any piece.
                     BaseBox* duck = gc->CreateBox(r, c);
                     duck->InitDuck(r, c, 0);
@@ -168,7 +177,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
                 obs->DoGiftBox();
                 act->GiftBoxAction(r, c);
                 if (obs->m_level <= 0) {
-                    RemoveBlocker(gc, obs);
+                    RemoveBlocker(gc, obs, r, c);
                     engine::Scheduler::Current().After(
                         0.1, [this, r, c] { JumpSpecial(r, c); }, gc);
                     if (gc->m_clearTime < 0.3f) gc->m_clearTime = 0.3f;
@@ -184,7 +193,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
                 obs->m_can = true;
                 if (obs->m_level <= 0) {
                     act->CollectTarget(r, c, kTargetJewelry);
-                    RemoveBlocker(gc, obs);
+                    RemoveBlocker(gc, obs, r, c);
                 }
                 break;
             case kColorCarton:
@@ -193,7 +202,7 @@ void GameDoObj::ClearObstacle(int r, int c) {
                 if (obs->m_level > 0)
                     obs->DoColorCorton();
                 else
-                    RemoveBlocker(gc, obs);
+                    RemoveBlocker(gc, obs, r, c);
                 break;
             case kFlowerpot:
                 act->PlaySound("m_wood");
@@ -293,13 +302,15 @@ void GameDoObj::DoFlowerpot() {
         }
     for (const auto& [r, c] : pots) {
         gc->gameAction->CollectTarget(r, c, kTargetFlowerpot);
-        RemoveBlocker(gc, gc->Obstacle_Arr[r][c]);
+        RemoveBlocker(gc, gc->Obstacle_Arr[r][c], r, c);
     }
 }
 
 // ---- once per refill or move ----
 
 void GameDoObj::SetBigObjCan() {
+    if (!m_bigReached) return;
+    m_bigReached = false;
     GameControl* gc = gameControl;
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r)
