@@ -1,6 +1,8 @@
 #include "board/Board.h"
 
 #include <cmath>
+#include <typeinfo>
+#include <vector>
 
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
@@ -15,12 +17,17 @@ constexpr float kDragThreshold = 4;
 constexpr double kDoubleTapSeconds = 0.5;
 constexpr const char* kDbClickReset = "ResetDbClick";
 
+// Freed touch cells of this thread, renewed, for the next board's rectangle.
+thread_local std::vector<std::unique_ptr<Board>> t_spareCells;
+
 // The board that owns this touch cell (the live one when the cell hangs outside a board, as in tools).
 GameControl* ControllerOf(const engine::Node* n) {
     GameControl* live = GameControl::gameControl;
     for (const engine::Node* p = n ? n->Parent() : nullptr; p; p = p->Parent()) {
         // The live board is the usual owner; recognising it by address spares the type check.
         if (live && p == live) return live;
+        // The layers between a cell and its board are plain nodes, which this test passes without a cast.
+        if (typeid(*p) == typeid(engine::Node)) continue;
         if (auto* g = dynamic_cast<GameControl*>(const_cast<engine::Node*>(p))) return g;
     }
     return GameControl::gameControl;
@@ -38,6 +45,32 @@ BaseBox* DraggablePiece(const GameControl& g, int r, int c) {
 
 Board::Board() : engine::Node("Board") {
     SetRaycastTarget(true);
+}
+
+Board* Board::Make(engine::Node* layer) {
+    if (t_spareCells.empty()) return layer->Add<Board>();
+    std::unique_ptr<Board> cell = std::move(t_spareCells.back());
+    t_spareCells.pop_back();
+    // A spare is in no tree: it belongs to the list above until now.
+    return static_cast<Board*>(layer->AddFreeChild(std::move(cell)));
+}
+
+void Board::Renew(std::string_view name) {
+    engine::Node::Renew(name);
+    // A cell holds nothing of its own; anything hung on it since is dropped.
+    while (ChildCount() > 0) Child(ChildCount() - 1)->Detach();
+    SetRaycastTarget(true);
+    row = 0;
+    col = 0;
+    MoveTouch = true;
+    BeginPoint = {};
+    m_dbClick = false;
+}
+
+void Board::Release(std::unique_ptr<engine::Node> self) {
+    if (!self) return;
+    Renew("Board");
+    t_spareCells.emplace_back(static_cast<Board*>(self.release()));
 }
 
 void Board::OnPointerDown(const engine::PointerEvent& e) {

@@ -1,6 +1,9 @@
 #pragma once
 // The invisible touch cell over one cell of the board's rectangle: it receives that cell's pointer events and knows
 // its (r, c). It turns a drag into a direction, a double tap into a fired special, and a tap into a booster use.
+#include <memory>
+#include <string_view>
+
 #include "engine/scene/Math.h"
 #include "engine/scene/Node.h"
 
@@ -8,6 +11,11 @@ class Board : public engine::Node {
 public:
     // Catches the pointer over its cell and routes down, drag and lift to the handlers below.
     Board();
+    // A new touch cell as the last child of `layer`: a spare cell of this thread when there is one (a freed
+    // cell is kept as a spare), else a newly made one; the same in every value either way.
+    static Board* Make(engine::Node* layer);
+    // Back to the values of a new cell (for the spares).
+    void Renew(std::string_view name) override;
 
     int row = 0;                   // r of the cell
     int col = 0;                   // c of the cell
@@ -37,4 +45,8 @@ public:
     void Drag(const engine::PointerEvent& e) override { OnDrag(e); }
     // The pointer input's lift hook, routed to OnEndDrag.
     void EndDrag(const engine::PointerEvent& e) override { OnEndDrag(e); }
+
+protected:
+    // A freed cell becomes a spare instead of being deleted: every level builds a full rectangle of them.
+    void Release(std::unique_ptr<engine::Node> self) override;
 };

@@ -602,7 +602,7 @@ void GameControl::InitBoard() {
     m_boards.reserve(static_cast<size_t>(Row_InMap * Col_InMap));
     for (int r = 0; r < Row_InMap; ++r) {
         for (int c = 0; c < Col_InMap; ++c) {
-            Board* b = m_touchLayer->Add<Board>();
+            Board* b = Board::Make(m_touchLayer);
             b->SetSize(kCell, kCell);
             b->SetPosition(GetPoint(r, c).xy());
             b->row = r;

@@ -349,19 +349,22 @@ void Play::Problem(const std::string& what) {
 void Play::NoteSeeds() {
     GameControl& g = *gc_;
     const int cols = g.Col_InMap;
-    for (int r = 0; r < g.Row_InMap; ++r) {
-        // Every pass looks at every cell and few hold a seed: a plain search of the row's states finds them.
-        const std::array<int, kMapCapacity>& states = g.Status_Arr[r];
-        const auto end = states.begin() + cols;
-        for (auto at = std::find(states.begin(), end, GameControl::_Build_Special_); at != end;
-             at = std::find(at + 1, end, GameControl::_Build_Special_)) {
-            BaseBox* b = g.Box_Arr[r][at - states.begin()];
-            if (!b || b->m_specialType != SpecialType::No_Clear) continue;
-            if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
-            const bool known =
-                std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
-            if (!known) seeds_.push_back({b, b->AliveToken()});
-        }
+    // Every pass looks at every cell and few hold a seed: one search runs over the rows of the board as the
+    // layer lays them out, one after the other, and skips a find past a row's last cell.
+    static_assert(sizeof(g.Status_Arr) == sizeof(int) * kMapCapacity * kMapCapacity, "rows lie end to end");
+    const int* first = g.Status_Arr[0].data();
+    const int* end = first + (g.Row_InMap - 1) * kMapCapacity + cols;
+    for (const int* at = std::find(first, end, GameControl::_Build_Special_); at < end;
+         at = std::find(at + 1, end, GameControl::_Build_Special_)) {
+        const int cell = static_cast<int>(at - first);
+        const int r = cell / kMapCapacity, c = cell % kMapCapacity;
+        if (c >= cols) continue;
+        BaseBox* b = g.Box_Arr[r][c];
+        if (!b || b->m_specialType != SpecialType::No_Clear) continue;
+        if (auto it = counted_.find(b); it != counted_.end() && !it->second.expired()) continue;
+        const bool known =
+            std::any_of(seeds_.begin(), seeds_.end(), [&](const Noted& n) { return n.Get() == b; });
+        if (!known) seeds_.push_back({b, b->AliveToken()});
     }
 }
 

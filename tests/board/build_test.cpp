@@ -1,6 +1,7 @@
 // Building a board from a level record: coordinates, the scene start, the colour bag and plan, blockers,
 // portals, overlays, coats and touch cells, and the board check.
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "board/rules/GameDoObj.h"
 #include "board/rules/GameTool.h"
 #include "board/rules/PaoPao.h"
+#include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
 #include "shell/EventMgr.h"
 #include "shell/Global.h"
@@ -416,6 +418,40 @@ TEST_F(BoardBuild, TouchCellsCoverTheWholeRectangle) {
     }
     EXPECT_EQ(cells.size(), 28u);
     EXPECT_TRUE(cells.count({0, 3})) << "non-cells get a touch cell too";
+}
+
+TEST_F(BoardBuild, AFreedTouchCellComesBackAsANewOne) {
+    // A cell that has been through a tap on a special (its double-tap reset pending) and had its node
+    // changed and something hung on it.
+    GameControl& g = Build(PlainLevel(5, 5));
+    Board* used = g.m_boards[7];
+    ASSERT_TRUE(g.Box_Arr[used->row][used->col]);
+    g.Box_Arr[used->row][used->col]->SetSpecial(SpecialType::Area_Clear);
+    used->BeginPoint = {3, 4};
+    EXPECT_FALSE(used->IsDbClick());
+    ASSERT_TRUE(used->m_dbClick);
+    used->MoveTouch = false;
+    used->SetScale(0.5f);
+    used->SetActive(false);
+    used->SetRaycastTarget(false);
+    used->Add<engine::Node>("extra");
+    used->Destroy();
+    engine::Node::FlushDestroyed();
+
+    Board* again = Board::Make(g.m_touchLayer);
+    ASSERT_EQ(again, used) << "the freed cell is the spare taken";
+    EXPECT_EQ(again->Parent(), g.m_touchLayer);
+    const Board made;
+    auto values = [](const Board& b) {
+        std::ostringstream s;
+        s << b.Name() << " " << b.row << " " << b.col << " " << b.MoveTouch << " " << b.m_dbClick << " "
+          << b.BeginPoint.x << "," << b.BeginPoint.y << " " << b.ChildCount() << " " << b.RaycastTarget() << " "
+          << b.ActiveSelf() << " " << b.Scale().x << " " << b.Position().x << "," << b.Position().y << " "
+          << b.IsDestroyed();
+        return s.str();
+    };
+    EXPECT_EQ(values(*again), values(made));
+    EXPECT_FALSE(engine::Scheduler::Current().IsInvoking(again, "")) << "the old cell's reset is gone";
 }
 
 TEST_F(BoardBuild, TargetsAreTakenFromTheLevel) {
