@@ -324,41 +324,45 @@ bool GameMatch::MatchAll(bool flag) {
 
 namespace {
 
-// The cascade scan's view of the board as bit masks, one pair per piece code (type * 2 + kind): bit c of word
-// r + 2 stands for cell (r, c). Two empty words on either side let a line look two cells past the edges. The
-// shapes are worked out for four rows at once, their words as the 16-bit lanes of one 64-bit value.
+// The cascade scan's view of the board as bit masks: bit c of word r + 2 stands for cell (r, c). Two empty words
+// on either side let a line look two cells past the edges. The shapes are worked out for four rows at once,
+// their words as the 16-bit lanes of one 64-bit value.
 struct CodeMasks {
     static constexpr int kWords = GameMatch::CascadeCells::kMaskWords;
     static constexpr int kRowsPadded = kWords - 4;
     using Mask = std::array<uint16_t, kWords>;
-    std::array<Mask, 16>& same;    // cells CheckSame would call equal to a piece of this code
-    std::array<Mask, 16> start{};  // cells whose piece of this code may start a cascade line
-    unsigned codes = 0;            // bit o: some cell may start a line with code o
+    // Per piece code (type * 2 + kind): the cells whose piece of that code can match at all, a colour free of
+    // rubber and of a bubble blocker. CheckSame wants it still as well, the start of a line not being
+    // gathered; a cell holds one code, so those two are kept once for the whole board.
+    std::array<Mask, 16> cells{};
+    Mask moving{};    // matchable pieces on their way down
+    Mask gathered{};  // matchable pieces being drawn into a forming special
+    unsigned codes = 0;  // bit o: some cell holds a matchable piece of code o
 
-    // Takes the masks of the board as it is now, `same` into the room given.
-    CodeMasks(const GameControl& g, std::array<Mask, 16>& sameRoom) : same(sameRoom) {
-        same = {};
+    // Takes the masks of the board as it is now.
+    explicit CodeMasks(const GameControl& g) {
         // A shift by two within a lane must stay below the top two bits of the lane, see ShapeCells.
         static_assert(kMapCapacity + 2 <= 14,
                       "a line of cells and the two cells a run looks past it fit a lane");
-        const int cols = g.Col_InMap;
-        for (int r = 0; r < g.Row_InMap; ++r) {
+        const int rows = g.Row_InMap, cols = g.Col_InMap;
+        unsigned seen = 0;
+        for (int r = 0; r < rows; ++r) {
             const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
             const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
-            for (int c = 0; c < cols; ++c) {
+            uint16_t* row = &cells[0][r + 2];
+            uint16_t bit = 1;
+            for (int c = 0; c < cols; ++c, bit = static_cast<uint16_t>(bit << 1)) {
                 const BaseBox* b = boxes[c];
-                // Both need a piece of a colour, free of rubber and of a bubble blocker; CheckSame wants it
-                // still, the start of a line wants it not being gathered.
                 if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
                 const int code = b->m_type * 2 + b->m_kind;
-                const auto bit = static_cast<uint16_t>(1u << c);
-                if (!b->IsMoving()) same[code][r + 2] |= bit;
-                if (!b->m_bContract) {
-                    start[code][r + 2] |= bit;
-                    codes |= 1u << code;
-                }
+                row[code * kWords] |= bit;
+                seen |= 1u << code;
+                // Both are rare once a refill has settled: a branch each, and the common piece sets one bit.
+                if (b->IsMoving()) moving[r + 2] |= bit;
+                if (b->m_bContract) gathered[r + 2] |= bit;
             }
         }
+        codes = seen;
     }
 
     // The words n[0] .. n[3] as the lanes of one value.
@@ -366,6 +370,14 @@ struct CodeMasks {
         uint64_t v;
         std::memcpy(&v, n, sizeof v);
         return v;
+    }
+
+    // The cells CheckSame calls equal to a piece of `code`, put into `out`.
+    void SameInto(int code, Mask& out) const {
+        for (int w = 0; w < kWords; w += 4) {
+            const uint64_t same = Lanes(&cells[code][w]) & ~Lanes(&moving[w]);
+            std::memcpy(&out[w], &same, sizeof same);
+        }
     }
 
     // For the four rows of words n[0] .. n[3]: the cells that make a run of three either way or a square with
@@ -385,23 +397,24 @@ struct CodeMasks {
 
 bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
     const GameControl& g = *gameControl;
-    const CodeMasks masks(g, found.same);
+    const CodeMasks masks(g);
     const int rows = g.Row_InMap;
     // Each cell has one code, so the codes' answers never overlap; the cells are then read in the order of a
     // scan that runs r outer and c inner.
     std::array<uint64_t, CodeMasks::kRowsPadded / 4> hits{};
     for (unsigned left = masks.codes; left != 0; left &= left - 1) {
         const int code = std::countr_zero(left);
-        const CodeMasks::Mask& same = masks.same[code];
-        const CodeMasks::Mask& start = masks.start[code];
+        CodeMasks::Mask& same = found.same[code];
+        masks.SameInto(code, same);
+        const CodeMasks::Mask& cells = masks.cells[code];
         for (int r = 0; r < rows; r += 4)
-            hits[r / 4] |= CodeMasks::Lanes(&start[r + 2]) & CodeMasks::ShapeCells(&same[r + 2]);
+            hits[r / 4] |= CodeMasks::Lanes(&cells[r + 2]) & CodeMasks::ShapeCells(&same[r + 2]);
     }
     std::array<uint16_t, CodeMasks::kRowsPadded> rowHits;
     std::memcpy(rowHits.data(), hits.data(), sizeof rowHits);
     found.count = 0;
     for (int r = 0; r < rows; ++r)
-        for (unsigned bits = rowHits[r]; bits != 0; bits &= bits - 1) {
+        for (unsigned bits = rowHits[r] & ~masks.gathered[r + 2]; bits != 0; bits &= bits - 1) {
             found.cells[found.count++] = {static_cast<int8_t>(r),
                                           static_cast<int8_t>(std::countr_zero(bits))};
             if (firstOnly) return true;

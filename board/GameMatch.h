@@ -54,8 +54,9 @@ public:
         static constexpr int kMaskWords = (kMapCapacity + 3) / 4 * 4 + 4;
         int count = 0;
         std::array<std::array<int8_t, 2>, kMapCapacity * kMapCapacity> cells;
-        // Per piece code (type * 2 + kind): the cells CheckSame called equal to a piece of that code at the
-        // scan. The marking counts its runs and squares on these.
+        // Per piece code (type * 2 + kind) some piece on the board has: the cells CheckSame called equal to a
+        // piece of that code at the scan (the masks of the other codes are not written). The marking counts
+        // its runs and squares on these.
         std::array<std::array<uint16_t, kMaskWords>, 16> same;
     };
     // Whole board: without flag, whether any line or square exists; with flag marks all of them (returns false).
