@@ -345,24 +345,26 @@ struct CodeMasks {
         static_assert(kMapCapacity + 2 <= 14,
                       "a line of cells and the two cells a run looks past it fit a lane");
         const int rows = g.Row_InMap, cols = g.Col_InMap;
-        unsigned seen = 0;
         for (int r = 0; r < rows; ++r) {
             const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
             const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
             uint16_t* row = &cells[0][r + 2];
-            uint16_t bit = 1;
-            for (int c = 0; c < cols; ++c, bit = static_cast<uint16_t>(bit << 1)) {
+            unsigned bit = 1;
+            for (int c = 0; c < cols; ++c, bit <<= 1) {
                 const BaseBox* b = boxes[c];
                 if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
-                const int code = b->m_type * 2 + b->m_kind;
-                row[code * kWords] |= bit;
-                seen |= 1u << code;
+                row[(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
                 // Both are rare once a refill has settled: a branch each, and the common piece sets one bit.
-                if (b->IsMoving()) moving[r + 2] |= bit;
-                if (b->m_bContract) gathered[r + 2] |= bit;
+                if (b->IsMoving()) moving[r + 2] |= static_cast<uint16_t>(bit);
+                if (b->m_bContract) gathered[r + 2] |= static_cast<uint16_t>(bit);
             }
         }
-        codes = seen;
+        // Told by the masks afterwards: sixteen tests cost less than a bit set for every piece.
+        for (int code = 0; code < 16; ++code) {
+            const uint64_t any = Lanes(&cells[code][0]) | Lanes(&cells[code][4]) | Lanes(&cells[code][8]) |
+                                 Lanes(&cells[code][12]);
+            if (any != 0) codes |= 1u << code;
+        }
     }
 
     // The words n[0] .. n[3] as the lanes of one value.
