@@ -259,10 +259,11 @@ GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InM
             // A piece carries its code into an uncovered cell when it lies still and free of rubber; under a
             // bubble blocker its own cell shows nothing.
             const int8_t carried = resting ? o : int8_t{-1};
+            const int8_t veil = covered ? int8_t{-1} : int8_t{0};
             own_[at + c] = o;
             carried_[at + c] = carried;
-            codes_[at + c] = covered ? int8_t{-1} : carried;
-            covered_[at + c] = covered;
+            codes_[at + c] = static_cast<int8_t>(carried | veil);
+            veil_[at + c] = veil;
             refused_[at + c] = covered || states[c] > GC::_Build_Special_;
         }
     }
