@@ -391,7 +391,10 @@ struct CodeMasks {
         const uint64_t down = m << 1, up = m >> 1;
         const uint64_t across = (a & (b | a2)) | (b & b2);
         const uint64_t along = (down & (up | m << 2)) | (up & m >> 2);
-        const uint64_t square = (down & ((a & a << 1) | (b & b << 1))) | (up & ((a & a >> 1) | (b & b >> 1)));
+        // A square needs the cell across, the cell along and the corner between them: the places where the
+        // cell's row and the row across both hold one (m & a), moved a step along, meet the cell across.
+        const uint64_t ma = m & a, mb = m & b;
+        const uint64_t square = (a & ((ma << 1) | (ma >> 1))) | (b & ((mb << 1) | (mb >> 1)));
         return across | along | square;
     }
 };
@@ -410,8 +413,10 @@ bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
         CodeMasks::Mask& same = found.same[code];
         masks.SameInto(code, same);
         const CodeMasks::Mask& cells = masks.cells[code];
-        for (int r = 0; r < rows; r += 4)
-            hits[r / 4] |= CodeMasks::Lanes(&cells[r + 2]) & CodeMasks::ShapeCells(&same[r + 2]);
+        // Every group of four rows, those past the board too: their words are empty, and a loop of a fixed
+        // count unrolls.
+        for (int k = 0; k < CodeMasks::kRowsPadded / 4; ++k)
+            hits[k] |= CodeMasks::Lanes(&cells[4 * k + 2]) & CodeMasks::ShapeCells(&same[4 * k + 2]);
     }
     std::array<uint16_t, CodeMasks::kRowsPadded> rowHits;
     std::memcpy(rowHits.data(), hits.data(), sizeof rowHits);
