@@ -108,16 +108,16 @@ GameMatch::Run GameMatch::FindRun(int r, int c, int dr, int dc) const {
 }
 
 bool GameMatch::MarkRun(int r, int c, int dr, int dc, const Run& run) {
-    const GameControl& g = *gameControl;
+    GameControl& g = *gameControl;
     bool grass = g.GrassBg_Arr[r][c];
-    for (int i = 1; i <= run.back; ++i) {
-        Mark(r - i * dr, c - i * dc);
-        grass = grass || g.GrassBg_Arr[r - i * dr][c - i * dc];
-    }
-    for (int i = 1; i < run.length - run.back; ++i) {
-        Mark(r + i * dr, c + i * dc);
-        grass = grass || g.GrassBg_Arr[r + i * dr][c + i * dc];
-    }
+    // A run holds board cells only, so Mark's bounds test is left out.
+    auto mark = [&](int x, int y) {
+        int& state = g.Status_Arr[x][y];
+        if (state == GC::_Available_) state = kClear;
+        grass = grass || g.GrassBg_Arr[x][y];
+    };
+    for (int i = 1; i <= run.back; ++i) mark(r - i * dr, c - i * dc);
+    for (int i = 1; i < run.length - run.back; ++i) mark(r + i * dr, c + i * dc);
     return grass;
 }
 
@@ -449,7 +449,8 @@ void GameMatch::MarkCascade(int r, int c, const CascadeCells& found) {
     for (int y = c + 1; at(r, y); ++y) ++v.length;
     h.length += h.back;
     v.length += v.back;
-    const int k = SquareAround(r, c, at(r - 1, c), at(r + 1, c), at(r, c - 1), at(r, c + 1), at);
+    // The four side cells are the first cells of the runs just counted.
+    const int k = SquareAround(r, c, h.back > 0, h.length - h.back > 1, v.back > 0, v.length - v.back > 1, at);
     SeedCascade(r, c, MarkCounted(r, c, h, v, k));
 }
 
