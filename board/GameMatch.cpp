@@ -325,9 +325,9 @@ bool GameMatch::MatchAll(bool flag) {
 
 namespace {
 
-// The cascade scan's view of the board as bit masks: bit c of word r + 2 stands for cell (r, c). Two empty words
-// on either side let a line look two cells past the edges. The shapes are worked out for four rows at once,
-// their words as the 16-bit lanes of one 64-bit value.
+// The cascade scan's view of the board as bit masks: bit c of word r + 2 stands for cell (r, c). Two empty
+// words on either side let a line look two cells past the edges. The shapes are worked out for four rows at
+// once, their words as the 16-bit lanes of one 64-bit value.
 struct CodeMasks {
     static constexpr int kWords = GameMatch::CascadeCells::kMaskWords;
     static constexpr int kRowsPadded = kWords - 4;
@@ -336,8 +336,8 @@ struct CodeMasks {
     // rubber and of a bubble blocker. CheckSame wants it still as well, the start of a line not being
     // gathered; a cell holds one code, so those two are kept once for the whole board.
     std::array<Mask, 16> cells{};
-    Mask moving{};    // matchable pieces on their way down
-    Mask gathered{};  // matchable pieces being drawn into a forming special
+    Mask moving{};       // matchable pieces on their way down
+    Mask gathered{};     // matchable pieces being drawn into a forming special
     unsigned codes = 0;  // bit o: some cell holds a matchable piece of code o
 
     // Takes the masks of the board as it is now.
