@@ -108,16 +108,16 @@ GameMatch::Run GameMatch::FindRun(int r, int c, int dr, int dc) const {
 }
 
 bool GameMatch::MarkRun(int r, int c, int dr, int dc, const Run& run) {
-    const GameControl& g = *gameControl;
+    GameControl& g = *gameControl;
     bool grass = g.GrassBg_Arr[r][c];
-    for (int i = 1; i <= run.back; ++i) {
-        Mark(r - i * dr, c - i * dc);
-        grass = grass || g.GrassBg_Arr[r - i * dr][c - i * dc];
-    }
-    for (int i = 1; i < run.length - run.back; ++i) {
-        Mark(r + i * dr, c + i * dc);
-        grass = grass || g.GrassBg_Arr[r + i * dr][c + i * dc];
-    }
+    // A run holds board cells only, so Mark's bounds test is left out.
+    auto mark = [&](int x, int y) {
+        int& state = g.Status_Arr[x][y];
+        if (state == GC::_Available_) state = kClear;
+        grass = grass || g.GrassBg_Arr[x][y];
+    };
+    for (int i = 1; i <= run.back; ++i) mark(r - i * dr, c - i * dc);
+    for (int i = 1; i < run.length - run.back; ++i) mark(r + i * dr, c + i * dc);
     return grass;
 }
 
@@ -259,10 +259,11 @@ GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InM
             // A piece carries its code into an uncovered cell when it lies still and free of rubber; under a
             // bubble blocker its own cell shows nothing.
             const int8_t carried = resting ? o : int8_t{-1};
+            const int8_t veil = covered ? int8_t{-1} : int8_t{0};
             own_[at + c] = o;
             carried_[at + c] = carried;
-            codes_[at + c] = covered ? int8_t{-1} : carried;
-            covered_[at + c] = covered;
+            codes_[at + c] = static_cast<int8_t>(carried | veil);
+            veil_[at + c] = veil;
             refused_[at + c] = covered || states[c] > GC::_Build_Special_;
         }
     }
@@ -324,40 +325,46 @@ bool GameMatch::MatchAll(bool flag) {
 
 namespace {
 
-// The cascade scan's view of the board as bit masks, one pair per piece code (type * 2 + kind): bit c of word
-// r + 2 stands for cell (r, c). Two empty words on either side let a line look two cells past the edges. The
-// shapes are worked out for four rows at once, their words as the 16-bit lanes of one 64-bit value.
+// The cascade scan's view of the board as bit masks: bit c of word r + 2 stands for cell (r, c). Two empty
+// words on either side let a line look two cells past the edges. The shapes are worked out for four rows at
+// once, their words as the 16-bit lanes of one 64-bit value.
 struct CodeMasks {
     static constexpr int kWords = GameMatch::CascadeCells::kMaskWords;
     static constexpr int kRowsPadded = kWords - 4;
     using Mask = std::array<uint16_t, kWords>;
-    std::array<Mask, 16>& same;    // cells CheckSame would call equal to a piece of this code
-    std::array<Mask, 16> start{};  // cells whose piece of this code may start a cascade line
-    unsigned codes = 0;            // bit o: some cell may start a line with code o
+    // Per piece code (type * 2 + kind): the cells whose piece of that code can match at all, a colour free of
+    // rubber and of a bubble blocker. CheckSame wants it still as well, the start of a line not being
+    // gathered; a cell holds one code, so those two are kept once for the whole board.
+    std::array<Mask, 16> cells{};
+    Mask moving{};       // matchable pieces on their way down
+    Mask gathered{};     // matchable pieces being drawn into a forming special
+    unsigned codes = 0;  // bit o: some cell holds a matchable piece of code o
 
-    // Takes the masks of the board as it is now, `same` into the room given.
-    CodeMasks(const GameControl& g, std::array<Mask, 16>& sameRoom) : same(sameRoom) {
-        same = {};
+    // Takes the masks of the board as it is now.
+    explicit CodeMasks(const GameControl& g) {
         // A shift by two within a lane must stay below the top two bits of the lane, see ShapeCells.
         static_assert(kMapCapacity + 2 <= 14,
                       "a line of cells and the two cells a run looks past it fit a lane");
-        const int cols = g.Col_InMap;
-        for (int r = 0; r < g.Row_InMap; ++r) {
+        const int rows = g.Row_InMap, cols = g.Col_InMap;
+        for (int r = 0; r < rows; ++r) {
             const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
             const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
-            for (int c = 0; c < cols; ++c) {
+            uint16_t* row = &cells[0][r + 2];
+            unsigned bit = 1;
+            for (int c = 0; c < cols; ++c, bit <<= 1) {
                 const BaseBox* b = boxes[c];
-                // Both need a piece of a colour, free of rubber and of a bubble blocker; CheckSame wants it
-                // still, the start of a line wants it not being gathered.
                 if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
-                const int code = b->m_type * 2 + b->m_kind;
-                const auto bit = static_cast<uint16_t>(1u << c);
-                if (!b->IsMoving()) same[code][r + 2] |= bit;
-                if (!b->m_bContract) {
-                    start[code][r + 2] |= bit;
-                    codes |= 1u << code;
-                }
+                row[(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
+                // Both are rare once a refill has settled: a branch each, and the common piece sets one bit.
+                if (b->IsMoving()) moving[r + 2] |= static_cast<uint16_t>(bit);
+                if (b->m_bContract) gathered[r + 2] |= static_cast<uint16_t>(bit);
             }
+        }
+        // Told by the masks afterwards: sixteen tests cost less than a bit set for every piece.
+        for (int code = 0; code < 16; ++code) {
+            const uint64_t any = Lanes(&cells[code][0]) | Lanes(&cells[code][4]) | Lanes(&cells[code][8]) |
+                                 Lanes(&cells[code][12]);
+            if (any != 0) codes |= 1u << code;
         }
     }
 
@@ -368,6 +375,14 @@ struct CodeMasks {
         return v;
     }
 
+    // The cells CheckSame calls equal to a piece of `code`, put into `out`.
+    void SameInto(int code, Mask& out) const {
+        for (int w = 0; w < kWords; w += 4) {
+            const uint64_t same = Lanes(&cells[code][w]) & ~Lanes(&moving[w]);
+            std::memcpy(&out[w], &same, sizeof same);
+        }
+    }
+
     // For the four rows of words n[0] .. n[3]: the cells that make a run of three either way or a square with
     // the cells of `n` (the cell itself need not be among them), as ShapeAround answers for each. A shift
     // down a lane takes the lowest bit of the next lane into the top bit; the board's cells lie below it.
@@ -376,7 +391,10 @@ struct CodeMasks {
         const uint64_t down = m << 1, up = m >> 1;
         const uint64_t across = (a & (b | a2)) | (b & b2);
         const uint64_t along = (down & (up | m << 2)) | (up & m >> 2);
-        const uint64_t square = (down & ((a & a << 1) | (b & b << 1))) | (up & ((a & a >> 1) | (b & b >> 1)));
+        // A square needs the cell across, the cell along and the corner between them: the places where the
+        // cell's row and the row across both hold one (m & a), moved a step along, meet the cell across.
+        const uint64_t ma = m & a, mb = m & b;
+        const uint64_t square = (a & ((ma << 1) | (ma >> 1))) | (b & ((mb << 1) | (mb >> 1)));
         return across | along | square;
     }
 };
@@ -385,23 +403,26 @@ struct CodeMasks {
 
 bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
     const GameControl& g = *gameControl;
-    const CodeMasks masks(g, found.same);
+    const CodeMasks masks(g);
     const int rows = g.Row_InMap;
     // Each cell has one code, so the codes' answers never overlap; the cells are then read in the order of a
     // scan that runs r outer and c inner.
     std::array<uint64_t, CodeMasks::kRowsPadded / 4> hits{};
     for (unsigned left = masks.codes; left != 0; left &= left - 1) {
         const int code = std::countr_zero(left);
-        const CodeMasks::Mask& same = masks.same[code];
-        const CodeMasks::Mask& start = masks.start[code];
-        for (int r = 0; r < rows; r += 4)
-            hits[r / 4] |= CodeMasks::Lanes(&start[r + 2]) & CodeMasks::ShapeCells(&same[r + 2]);
+        CodeMasks::Mask& same = found.same[code];
+        masks.SameInto(code, same);
+        const CodeMasks::Mask& cells = masks.cells[code];
+        // Every group of four rows, those past the board too: their words are empty, and a loop of a fixed
+        // count unrolls.
+        for (int k = 0; k < CodeMasks::kRowsPadded / 4; ++k)
+            hits[k] |= CodeMasks::Lanes(&cells[4 * k + 2]) & CodeMasks::ShapeCells(&same[4 * k + 2]);
     }
     std::array<uint16_t, CodeMasks::kRowsPadded> rowHits;
     std::memcpy(rowHits.data(), hits.data(), sizeof rowHits);
     found.count = 0;
     for (int r = 0; r < rows; ++r)
-        for (unsigned bits = rowHits[r]; bits != 0; bits &= bits - 1) {
+        for (unsigned bits = rowHits[r] & ~masks.gathered[r + 2]; bits != 0; bits &= bits - 1) {
             found.cells[found.count++] = {static_cast<int8_t>(r),
                                           static_cast<int8_t>(std::countr_zero(bits))};
             if (firstOnly) return true;
@@ -428,7 +449,8 @@ void GameMatch::MarkCascade(int r, int c, const CascadeCells& found) {
     for (int y = c + 1; at(r, y); ++y) ++v.length;
     h.length += h.back;
     v.length += v.back;
-    const int k = SquareAround(r, c, at(r - 1, c), at(r + 1, c), at(r, c - 1), at(r, c + 1), at);
+    // The four side cells are the first cells of the runs just counted.
+    const int k = SquareAround(r, c, h.back > 0, h.length - h.back > 1, v.back > 0, v.length - v.back > 1, at);
     SeedCascade(r, c, MarkCounted(r, c, h, v, k));
 }
 

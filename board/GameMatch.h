@@ -54,8 +54,9 @@ public:
         static constexpr int kMaskWords = (kMapCapacity + 3) / 4 * 4 + 4;
         int count = 0;
         std::array<std::array<int8_t, 2>, kMapCapacity * kMapCapacity> cells;
-        // Per piece code (type * 2 + kind): the cells CheckSame called equal to a piece of that code at the
-        // scan. The marking counts its runs and squares on these.
+        // Per piece code (type * 2 + kind) some piece on the board has: the cells CheckSame called equal to a
+        // piece of that code at the scan (the masks of the other codes are not written). The marking counts
+        // its runs and squares on these.
         std::array<std::array<uint16_t, kMaskWords>, 16> same;
     };
     // Whole board: without flag, whether any line or square exists; with flag marks all of them (returns false).
@@ -168,10 +169,10 @@ public:
         // Per board cell: its piece's type * 2 + kind when it can match at all, else -1.
         std::array<int8_t, kCells> own_;
         // Per board cell: the code its piece takes into an uncovered cell (-1 while it falls or wears rubber),
-        // whether a bubble blocker covers the cell, and whether MatchItem refuses it (covered, or already in
-        // play).
+        // what a code brought into the cell is ORed with (-1 under a bubble blocker, which shows nothing, else
+        // 0), and whether MatchItem refuses it (covered, or already in play).
         std::array<int8_t, kCells> carried_;
-        std::array<bool, kCells> covered_;
+        std::array<int8_t, kCells> veil_;
         std::array<bool, kCells> refused_;
     };
 
@@ -258,8 +259,8 @@ inline bool GameMatch::CodedBoard::Item(int i, int own, bool swapped) const {
 inline std::array<int8_t, 2> GameMatch::CodedBoard::Exchange(int i, int j) {
     const std::array<int8_t, 2> kept = {codes_[i], codes_[j]};
     const int8_t into1 = carried_[j], into2 = carried_[i];
-    codes_[i] = covered_[i] ? -1 : into1;
-    codes_[j] = covered_[j] ? -1 : into2;
+    codes_[i] = static_cast<int8_t>(into1 | veil_[i]);
+    codes_[j] = static_cast<int8_t>(into2 | veil_[j]);
     return kept;
 }
 
