@@ -48,29 +48,36 @@ void GameDown::ResetColCount() {
 }
 
 void GameDown::FindNeedFill() {
-    GameControl* gc = gameControl;
     TakeCellPicture();
     SeedVisits();
-    for (int pass = 0; pass < kMaxFillPasses; ++pass) {
-        bool moved = false;
-        for (int c = gc->Col_InMap - 1; c >= 0; --c)
-            if (m_toVisit[c] != 0 && VisitRow(c)) moved = true;
-        if (!moved) return;
-    }
+    // The direction holds for the whole refill, so each visit loop is built for one.
+    if (m_fillDir == 1 ? Settle<true>() : Settle<false>()) return;
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
 }
 
+template <bool kRightToLeft>
+bool GameDown::Settle() {
+    const int cols = gameControl->Col_InMap;
+    for (int pass = 0; pass < kMaxFillPasses; ++pass) {
+        bool moved = false;
+        for (int c = cols - 1; c >= 0; --c)
+            if (m_toVisit[c] != 0 && VisitRow<kRightToLeft>(c)) moved = true;
+        if (!moved) return true;
+    }
+    return false;
+}
+
+template <bool kRightToLeft>
 inline bool GameDown::VisitRow(int c) {
-    const bool rightToLeft = m_fillDir == 1;
     const std::uint32_t portals = m_portalBits[c];  // fixed while the grid settles
     bool moved = false;
     // The list is read again after every visit: a cell put back on it ahead of the scan is visited in this
     // pass, one behind it in the next, as a scan over every cell would.
     std::uint32_t ahead = ~std::uint32_t{0};  // the cells the scan has not passed yet
     while (const std::uint32_t next = m_toVisit[c] & ahead) {
-        const int r = rightToLeft ? std::bit_width(next) - 1 : std::countr_zero(next);
+        const int r = kRightToLeft ? std::bit_width(next) - 1 : std::countr_zero(next);
         const std::uint32_t self = std::uint32_t{1} << r;
-        ahead &= rightToLeft ? self - 1 : ~(self | (self - 1));
+        ahead &= kRightToLeft ? self - 1 : ~(self | (self - 1));
         // The cell leaves the list at its visit whatever it does: if its piece moves on, the notes of that
         // move put back whatever can act in it. A portal entrance stays, as it looks at its exit, anywhere.
         const std::uint32_t stays = ~self | portals;
@@ -164,15 +171,32 @@ void GameDown::TakeColumnPicture(int r) {
 
 void GameDown::SeedVisits() {
     const GameControl* gc = gameControl;
+    const int rows = gc->Row_InMap, cols = gc->Col_InMap;
     m_emptyBits.fill(0);
-    for (int r = 0; r < gc->Row_InMap; ++r)
-        for (int c = 0; c < gc->Col_InMap; ++c)
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
             if (!gc->Box_Arr[r][c]) m_emptyBits[c] |= std::uint32_t{1} << r;
+    for (int c = 0; c < cols; ++c) m_emptyBits[c] &= m_openBits[c];
+    // NoteEmptied of every empty cell at once: its notes only add to the list and read cells nothing moves
+    // meanwhile, so each row takes them as a whole, but for the fall from above, which skips holes per cell.
     m_toVisit = m_portalBits;
-    for (int c = 0; c < gc->Col_InMap; ++c) {
-        m_emptyBits[c] &= m_openBits[c];
-        for (std::uint32_t rows = m_emptyBits[c]; rows != 0; rows &= rows - 1)
-            NoteEmptied(std::countr_zero(rows), c);
+    for (int c = 0; c < cols; ++c) {
+        const std::uint32_t empty = m_emptyBits[c];
+        if (empty == 0) continue;
+        m_toVisit[c] |= empty & m_entryBits[c];
+        for (std::uint32_t left = empty; left != 0; left &= left - 1) {
+            const int r = std::countr_zero(left);
+            const int up = m_cells[r][c].above;
+            if (up < cols) m_toVisit[up] |= (std::uint32_t{1} << r) & m_fillBits[up];
+        }
+        if (c > 0) {
+            const std::uint32_t past = m_closedBits[c] & m_emptyBits[c - 1] & empty;
+            m_toVisit[c] |= ((past << 1) | (past >> 1)) & m_fillBits[c];
+        }
+        if (c + 1 < cols) {
+            const std::uint32_t into = m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & empty;
+            m_toVisit[c + 1] |= ((into << 1) | (into >> 1)) & m_fillBits[c + 1];
+        }
     }
 }
 

@@ -106,8 +106,12 @@ class GameDown {
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
     // moved. Reads m_cells.
     [[gnu::always_inline]] bool Fill(int r, int c);
+    // The passes of FindNeedFill in one scan direction; false if the grid did not settle.
+    template <bool kRightToLeft>
+    bool Settle();
     // Visits row c's cells still on the list in scan direction, including those put back on ahead of the
     // scan meanwhile; true if a piece moved.
+    template <bool kRightToLeft>
     [[gnu::always_inline]] bool VisitRow(int c);
     // The piece `box` at (r, c): straight fall through holes, or a diagonal slide into a closed column; true
     // if it moved.
