@@ -203,18 +203,18 @@ void GameDown::SeedVisits() {
 inline void GameDown::NoteEmptied(int r, int c) {
     // Only refill cells are ever visited, and each only if the empty cell may let it act now; if it may only
     // once another cell has emptied too, that cell's note puts it back.
-    const int cols = gameControl->Col_InMap;
+    // The rows over the top one have no cells, so their notes add nothing and need no bounds test.
     const std::uint32_t self = std::uint32_t{1} << r;
     const std::uint32_t sides = (self << 1) | (self >> 1);
     // The cell itself gets a new piece if it is an entry.
     m_toVisit[c] |= self & m_entryBits[c];
     // The piece above, past any holes, falls in.
     const int up = m_cells[r][c].above;
-    if (up < cols) m_toVisit[up] |= self & m_fillBits[up];
+    m_toVisit[up] |= self & m_fillBits[up];
     // Pieces beside it slide down past it into the cell below, which they want empty.
     if (c > 0 && (m_closedBits[c] & m_emptyBits[c - 1] & self)) m_toVisit[c] |= sides & m_fillBits[c];
     // Pieces beside the cell above slide into it, past an empty cell or a blocker.
-    if (c + 1 < cols && (m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & self))
+    if (m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & self)
         m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 

@@ -57,7 +57,9 @@ class GameDown {
         int below = -1;  // first row under this one that is not a hole; -1 when only holes
         int above = 0;   // first row over this one that is not a hole; Col_InMap when only holes
     };
-    using RowBits = std::array<std::uint32_t, kMapCapacity>;  // per row c, bit r for cell (r, c)
+    // Per row c, bit r for cell (r, c); one row more than a board can have stays empty, so a cell of the top
+    // row can look at the row over it without a bounds test.
+    using RowBits = std::array<std::uint32_t, kMapCapacity + 1>;
 
     // The board's fixed cells as the picture was taken from; a refill retakes it only when they differ,
     // since blockers, cages and bubble blockers change between refills far less often than pieces.
