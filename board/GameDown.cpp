@@ -80,12 +80,8 @@ inline bool GameDown::VisitRow(int c) {
         ahead &= kRightToLeft ? self - 1 : ~(self | (self - 1));
         // The cell leaves the list at its visit whatever it does: if its piece moves on, the notes of that
         // move put back whatever can act in it. A portal entrance stays, as it looks at its exit, anywhere.
-        const std::uint32_t stays = ~self | portals;
-        m_toVisit[c] &= stays;
-        if (Fill(r, c))
-            moved = true;
-        else
-            m_toVisit[c] &= stays;  // a piece made here that cannot move noted itself
+        m_toVisit[c] &= ~self | portals;
+        if (Fill(r, c)) moved = true;
     }
     return moved;
 }
@@ -245,9 +241,9 @@ inline bool GameDown::Fill(int r, int c) {
     if (!box) {
         // IsExistDown, its entry test read from the picture (every visited cell is a refill cell).
         if (!(m_entryBits[c] & self)) return false;
-        AddNewBox(r, c);
+        // No note for the new piece: it acts now, and should it move on, its cell's note puts the cell back.
+        if (!MakeNewBox(r, c)) return false;
         box = gc->Box_Arr[r][c];
-        if (!box) return false;
     }
     if (m_portalBits[c] & self) return FillTpHole(r, c);
     if (box->m_aim) return false;
@@ -320,8 +316,12 @@ inline void GameDown::MovePiece(BaseBox* box, int oldr, int oldc, int newr, int 
 }
 
 void GameDown::AddNewBox(int r, int c) {
+    if (MakeNewBox(r, c)) NoteFilled(r, c);
+}
+
+bool GameDown::MakeNewBox(int r, int c) {
     GameControl* gc = gameControl;
-    if (gc->Box_Arr[r][c]) return;
+    if (gc->Box_Arr[r][c]) return false;
     // New pieces wait hidden one cell above their first cell; the first step of their fall shows them.
     BaseBox* box = gc->CreateBox(r, c, gc->GetPoint(r, c + 1).xy());
     box->SetActive(false);
@@ -340,7 +340,6 @@ void GameDown::AddNewBox(int r, int c) {
     gc->Box_Arr[r][c] = box;
     m_emptyBits[c] &= ~(std::uint32_t{1} << r);
     m_pathBits[c] |= std::uint32_t{1} << r;
-    NoteFilled(r, c);
 
     // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
     // file.
@@ -350,6 +349,7 @@ void GameDown::AddNewBox(int r, int c) {
     for (int i = 0; i < waits; ++i) box->arrayOfPoint.emplace_back(0.0f, 0.0f);
     box->arrayOfPoint.emplace_back(0.0f, -1.0f);
     waits += 1;
+    return true;
 }
 
 float GameDown::RunAllBoxAction() {

@@ -115,6 +115,8 @@ class GameDown {
     // scan meanwhile; true if a piece moved.
     template <bool kRightToLeft>
     [[gnu::always_inline]] bool VisitRow(int c);
+    // AddNewBox without the note of the filled cell; false if the cell already held a piece.
+    bool MakeNewBox(int r, int c);
     // The piece `box` at (r, c): straight fall through holes, or a diagonal slide into a closed column; true
     // if it moved.
     [[gnu::always_inline]] bool FillDown(BaseBox* box, int r, int c);
