@@ -61,14 +61,14 @@ bool GameDown::Settle() {
     for (int pass = 0; pass < kMaxFillPasses; ++pass) {
         bool moved = false;
         for (int c = cols - 1; c >= 0; --c)
-            if (m_toVisit[c] != 0 && VisitRow<kRightToLeft>(c)) moved = true;
+            if (m_toVisit[c] != 0) moved |= VisitRow<kRightToLeft>(c);
         if (!moved) return true;
     }
     return false;
 }
 
 template <bool kRightToLeft>
-inline bool GameDown::VisitRow(int c) {
+bool GameDown::VisitRow(int c) {
     const std::uint32_t portals = m_portalBits[c];  // fixed while the grid settles
     bool moved = false;
     // The list is read again after every visit: a cell put back on it ahead of the scan is visited in this

@@ -112,9 +112,10 @@ class GameDown {
     template <bool kRightToLeft>
     bool Settle();
     // Visits row c's cells still on the list in scan direction, including those put back on ahead of the
-    // scan meanwhile; true if a piece moved.
+    // scan meanwhile; true if a piece moved. Kept out of the passes, so their skipping of rows with nothing
+    // on the list runs in a few registers.
     template <bool kRightToLeft>
-    [[gnu::always_inline]] bool VisitRow(int c);
+    [[gnu::noinline]] bool VisitRow(int c);
     // AddNewBox without the note of the filled cell; false if the cell already held a piece.
     bool MakeNewBox(int r, int c);
     // The piece `box` at (r, c): straight fall through holes, or a diagonal slide into a closed column; true
