@@ -207,8 +207,11 @@ inline void GameDown::NoteEmptied(int r, int c) {
     // The piece above, past any holes, falls in.
     const int up = m_cells[r][c].above;
     m_toVisit[up] |= self & m_fillBits[up];
+    // Both slides want the column closed at this cell or the one above; only a spawner opens a column
+    // again, so at a playable cell it is closed wherever it is closed above.
+    if (!(m_closedBits[c] & self)) return;
     // Pieces beside it slide down past it into the cell below, which they want empty.
-    if (c > 0 && (m_closedBits[c] & m_emptyBits[c - 1] & self)) m_toVisit[c] |= sides & m_fillBits[c];
+    if (c > 0 && (m_emptyBits[c - 1] & self)) m_toVisit[c] |= sides & m_fillBits[c];
     // Pieces beside the cell above slide into it, past an empty cell or a blocker.
     if (m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & self)
         m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
