@@ -230,7 +230,8 @@ inline bool GameDown::MayFall(int r, int c) const {
     if (k < 0) return false;
     if (IsEmptyFillable(r, k)) return true;
     const std::uint32_t self = std::uint32_t{1} << r;
-    return k == c - 1 && (m_emptyBits[c - 1] & ((self << 1) | (self >> 1))) != 0;
+    // A slide goes only into a column closed above its landing cell.
+    return k == c - 1 && (m_emptyBits[c - 1] & m_closedBits[c] & ((self << 1) | (self >> 1))) != 0;
 }
 
 inline bool GameDown::IsEmptyFillable(int r, int c) const {
