@@ -190,7 +190,8 @@ void GameDown::SeedVisits() {
             m_toVisit[c] |= ((past << 1) | (past >> 1)) & m_fillBits[c];
         }
         if (c + 1 < cols) {
-            const std::uint32_t into = m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & empty;
+            const std::uint32_t into =
+                m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & empty;
             m_toVisit[c + 1] |= ((into << 1) | (into >> 1)) & m_fillBits[c + 1];
         }
     }
