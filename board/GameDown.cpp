@@ -48,37 +48,40 @@ void GameDown::ResetColCount() {
 }
 
 void GameDown::FindNeedFill() {
-    GameControl* gc = gameControl;
     TakeCellPicture();
     SeedVisits();
-    for (int pass = 0; pass < kMaxFillPasses; ++pass) {
-        bool moved = false;
-        for (int c = gc->Col_InMap - 1; c >= 0; --c)
-            if (m_toVisit[c] != 0 && VisitRow(c)) moved = true;
-        if (!moved) return;
-    }
+    // The direction holds for the whole refill, so each visit loop is built for one.
+    if (m_fillDir == 1 ? Settle<true>() : Settle<false>()) return;
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
 }
 
-inline bool GameDown::VisitRow(int c) {
-    const bool rightToLeft = m_fillDir == 1;
+template <bool kRightToLeft>
+bool GameDown::Settle() {
+    const int cols = gameControl->Col_InMap;
+    for (int pass = 0; pass < kMaxFillPasses; ++pass) {
+        bool moved = false;
+        for (int c = cols - 1; c >= 0; --c)
+            if (m_toVisit[c] != 0) moved |= VisitRow<kRightToLeft>(c);
+        if (!moved) return true;
+    }
+    return false;
+}
+
+template <bool kRightToLeft>
+bool GameDown::VisitRow(int c) {
     const std::uint32_t portals = m_portalBits[c];  // fixed while the grid settles
     bool moved = false;
     // The list is read again after every visit: a cell put back on it ahead of the scan is visited in this
     // pass, one behind it in the next, as a scan over every cell would.
     std::uint32_t ahead = ~std::uint32_t{0};  // the cells the scan has not passed yet
     while (const std::uint32_t next = m_toVisit[c] & ahead) {
-        const int r = rightToLeft ? std::bit_width(next) - 1 : std::countr_zero(next);
+        const int r = kRightToLeft ? std::bit_width(next) - 1 : std::countr_zero(next);
         const std::uint32_t self = std::uint32_t{1} << r;
-        ahead &= rightToLeft ? self - 1 : ~(self | (self - 1));
+        ahead &= kRightToLeft ? self - 1 : ~(self | (self - 1));
         // The cell leaves the list at its visit whatever it does: if its piece moves on, the notes of that
         // move put back whatever can act in it. A portal entrance stays, as it looks at its exit, anywhere.
-        const std::uint32_t stays = ~self | portals;
-        m_toVisit[c] &= stays;
-        if (Fill(r, c))
-            moved = true;
-        else
-            m_toVisit[c] &= stays;  // a piece made here that cannot move noted itself
+        m_toVisit[c] &= ~self | portals;
+        if (Fill(r, c)) moved = true;
     }
     return moved;
 }
@@ -164,33 +167,54 @@ void GameDown::TakeColumnPicture(int r) {
 
 void GameDown::SeedVisits() {
     const GameControl* gc = gameControl;
+    const int rows = gc->Row_InMap, cols = gc->Col_InMap;
     m_emptyBits.fill(0);
-    for (int r = 0; r < gc->Row_InMap; ++r)
-        for (int c = 0; c < gc->Col_InMap; ++c)
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
             if (!gc->Box_Arr[r][c]) m_emptyBits[c] |= std::uint32_t{1} << r;
+    for (int c = 0; c < cols; ++c) m_emptyBits[c] &= m_openBits[c];
+    // NoteEmptied of every empty cell at once: its notes only add to the list and read cells nothing moves
+    // meanwhile, so each row takes them as a whole, but for the fall from above, which skips holes per cell.
     m_toVisit = m_portalBits;
-    for (int c = 0; c < gc->Col_InMap; ++c) {
-        m_emptyBits[c] &= m_openBits[c];
-        for (std::uint32_t rows = m_emptyBits[c]; rows != 0; rows &= rows - 1)
-            NoteEmptied(std::countr_zero(rows), c);
+    for (int c = 0; c < cols; ++c) {
+        const std::uint32_t empty = m_emptyBits[c];
+        if (empty == 0) continue;
+        m_toVisit[c] |= empty & m_entryBits[c];
+        for (std::uint32_t left = empty; left != 0; left &= left - 1) {
+            const int r = std::countr_zero(left);
+            const int up = m_cells[r][c].above;
+            if (up < cols) m_toVisit[up] |= (std::uint32_t{1} << r) & m_fillBits[up];
+        }
+        if (c > 0) {
+            const std::uint32_t past = m_closedBits[c] & m_emptyBits[c - 1] & empty;
+            m_toVisit[c] |= ((past << 1) | (past >> 1)) & m_fillBits[c];
+        }
+        if (c + 1 < cols) {
+            const std::uint32_t into =
+                m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & empty;
+            m_toVisit[c + 1] |= ((into << 1) | (into >> 1)) & m_fillBits[c + 1];
+        }
     }
 }
 
 inline void GameDown::NoteEmptied(int r, int c) {
     // Only refill cells are ever visited, and each only if the empty cell may let it act now; if it may only
     // once another cell has emptied too, that cell's note puts it back.
-    const int cols = gameControl->Col_InMap;
+    // The rows over the top one have no cells, so their notes add nothing and need no bounds test.
     const std::uint32_t self = std::uint32_t{1} << r;
     const std::uint32_t sides = (self << 1) | (self >> 1);
     // The cell itself gets a new piece if it is an entry.
     m_toVisit[c] |= self & m_entryBits[c];
     // The piece above, past any holes, falls in.
     const int up = m_cells[r][c].above;
-    if (up < cols) m_toVisit[up] |= self & m_fillBits[up];
+    m_toVisit[up] |= self & m_fillBits[up];
+    // Both slides want the column closed at this cell or the one above; only a spawner opens a column
+    // again, so at a playable cell it is closed wherever it is closed above.
+    if (!(m_closedBits[c] & self)) return;
     // Pieces beside it slide down past it into the cell below, which they want empty.
-    if (c > 0 && (m_closedBits[c] & m_emptyBits[c - 1] & self)) m_toVisit[c] |= sides & m_fillBits[c];
+    if (c > 0 && (m_emptyBits[c - 1] & self)) m_toVisit[c] |= sides & m_fillBits[c];
     // Pieces beside the cell above slide into it, past an empty cell or a blocker.
-    if (c + 1 < cols && (m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & self))
+    if (m_closedBits[c + 1] & (m_obstacleBits[c + 1] | m_emptyBits[c + 1]) & self)
         m_toVisit[c + 1] |= sides & m_fillBits[c + 1];
 }
 
@@ -207,7 +231,8 @@ inline bool GameDown::MayFall(int r, int c) const {
     if (k < 0) return false;
     if (IsEmptyFillable(r, k)) return true;
     const std::uint32_t self = std::uint32_t{1} << r;
-    return k == c - 1 && (m_emptyBits[c - 1] & ((self << 1) | (self >> 1))) != 0;
+    // A slide goes only into a column closed above its landing cell.
+    return k == c - 1 && (m_emptyBits[c - 1] & m_closedBits[c] & ((self << 1) | (self >> 1))) != 0;
 }
 
 inline bool GameDown::IsEmptyFillable(int r, int c) const {
@@ -221,9 +246,9 @@ inline bool GameDown::Fill(int r, int c) {
     if (!box) {
         // IsExistDown, its entry test read from the picture (every visited cell is a refill cell).
         if (!(m_entryBits[c] & self)) return false;
-        AddNewBox(r, c);
+        // No note for the new piece: it acts now, and should it move on, its cell's note puts the cell back.
+        if (!MakeNewBox(r, c)) return false;
         box = gc->Box_Arr[r][c];
-        if (!box) return false;
     }
     if (m_portalBits[c] & self) return FillTpHole(r, c);
     if (box->m_aim) return false;
@@ -296,8 +321,12 @@ inline void GameDown::MovePiece(BaseBox* box, int oldr, int oldc, int newr, int 
 }
 
 void GameDown::AddNewBox(int r, int c) {
+    if (MakeNewBox(r, c)) NoteFilled(r, c);
+}
+
+bool GameDown::MakeNewBox(int r, int c) {
     GameControl* gc = gameControl;
-    if (gc->Box_Arr[r][c]) return;
+    if (gc->Box_Arr[r][c]) return false;
     // New pieces wait hidden one cell above their first cell; the first step of their fall shows them.
     BaseBox* box = gc->CreateBox(r, c, gc->GetPoint(r, c + 1).xy());
     box->SetActive(false);
@@ -316,7 +345,6 @@ void GameDown::AddNewBox(int r, int c) {
     gc->Box_Arr[r][c] = box;
     m_emptyBits[c] &= ~(std::uint32_t{1} << r);
     m_pathBits[c] |= std::uint32_t{1} << r;
-    NoteFilled(r, c);
 
     // The k-th new piece of a column in one refill enters 0.12 s x k after the first, so they arrive in a
     // file.
@@ -326,6 +354,7 @@ void GameDown::AddNewBox(int r, int c) {
     for (int i = 0; i < waits; ++i) box->arrayOfPoint.emplace_back(0.0f, 0.0f);
     box->arrayOfPoint.emplace_back(0.0f, -1.0f);
     waits += 1;
+    return true;
 }
 
 float GameDown::RunAllBoxAction() {

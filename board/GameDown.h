@@ -57,7 +57,9 @@ class GameDown {
         int below = -1;  // first row under this one that is not a hole; -1 when only holes
         int above = 0;   // first row over this one that is not a hole; Col_InMap when only holes
     };
-    using RowBits = std::array<std::uint32_t, kMapCapacity>;  // per row c, bit r for cell (r, c)
+    // Per row c, bit r for cell (r, c); one row more than a board can have stays empty, so a cell of the top
+    // row can look at the row over it without a bounds test.
+    using RowBits = std::array<std::uint32_t, kMapCapacity + 1>;
 
     // The board's fixed cells as the picture was taken from; a refill retakes it only when they differ,
     // since blockers, cages and bubble blockers change between refills far less often than pieces.
@@ -106,9 +108,16 @@ class GameDown {
     // The piece at (r, c) (spawned first on an entry cell) falls, slides or takes its portal; true if it
     // moved. Reads m_cells.
     [[gnu::always_inline]] bool Fill(int r, int c);
+    // The passes of FindNeedFill in one scan direction; false if the grid did not settle.
+    template <bool kRightToLeft>
+    bool Settle();
     // Visits row c's cells still on the list in scan direction, including those put back on ahead of the
-    // scan meanwhile; true if a piece moved.
-    [[gnu::always_inline]] bool VisitRow(int c);
+    // scan meanwhile; true if a piece moved. Kept out of the passes, so their skipping of rows with nothing
+    // on the list runs in a few registers.
+    template <bool kRightToLeft>
+    [[gnu::noinline]] bool VisitRow(int c);
+    // AddNewBox without the note of the filled cell; false if the cell already held a piece.
+    bool MakeNewBox(int r, int c);
     // The piece `box` at (r, c): straight fall through holes, or a diagonal slide into a closed column; true
     // if it moved.
     [[gnu::always_inline]] bool FillDown(BaseBox* box, int r, int c);
