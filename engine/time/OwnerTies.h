@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/util/AddressHash.h"
+
 namespace engine {
 
 class OwnerTies {
@@ -25,11 +27,7 @@ class OwnerTies {
 
   private:
     static constexpr int kBits = 12;
-    static size_t Bucket(const void* p) {
-        // Fibonacci hashing: the low bits of an address are alignment and say little.
-        return static_cast<size_t>(
-            (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
-    }
+    static size_t Bucket(const void* p) { return static_cast<size_t>(AddressHash(p) >> (64 - kBits)); }
     static inline thread_local uint64_t t_count = 0;
     static inline thread_local uint64_t t_floor = 0;
     static inline thread_local std::array<uint64_t, size_t{1} << kBits> t_at{};

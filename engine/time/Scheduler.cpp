@@ -26,7 +26,6 @@ Scheduler& Scheduler::Own() {
 
 void Scheduler::SetCurrent(Scheduler* s) {
     current_ = s;
-    ++ownedCalls_;
     OwnerTies::NoteAll();
 }
 
@@ -51,7 +50,6 @@ inline uint32_t Scheduler::Take(Owner owner, Micros interval, uint64_t seq) {
     t.live = true;
     t.prevOwned = t.nextOwned = kNone;
     if (owner) {
-        ++ownedCalls_;
         OwnerTies::Note(owner);
         // New calls go to the front of the owner's list; cancelling them all never depends on the order.
         if (auto [head, had] = byOwner_.FindOrAdd(owner, slot); had) {

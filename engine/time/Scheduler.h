@@ -34,9 +34,6 @@ public:
     static Scheduler& Current() { return current_ ? *current_ : Own(); }
     // Makes `s` this thread's current scheduler (nullptr restores the thread's own default one).
     static void SetCurrent(Scheduler* s);
-    // Counts, on this thread, every call made with an owner and every change of the current scheduler: while
-    // it stays the same, no owner has gained a call.
-    static uint64_t OwnedCallsMade() { return ownedCalls_; }
 
     Micros Now() const { return clock_.Now(); }
     double NowSeconds() const { return clock_.NowSeconds(); }
@@ -149,8 +146,6 @@ public:
 private:
     // Set by SetCurrent; read in the header, since game code asks for the current scheduler for most calls.
     static inline thread_local Scheduler* current_ = nullptr;
-    // Read by OwnedCallsMade, inline for the same reason.
-    static inline thread_local uint64_t ownedCalls_ = 0;
     // The thread's own default scheduler.
     static Scheduler& Own();
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/util/AddressHash.h"
+
 namespace engine {
 
 // How many keys (owners and targets) this thread's tweens are listed under, in buckets of key addresses: an
@@ -18,11 +20,7 @@ class TweenKeyBuckets {
 
   private:
     static constexpr int kBits = 12;
-    static size_t Bucket(const void* p) {
-        // Fibonacci hashing: the low bits of an address are alignment and say little.
-        return static_cast<size_t>(
-            (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
-    }
+    static size_t Bucket(const void* p) { return static_cast<size_t>(AddressHash(p) >> (64 - kBits)); }
     static inline thread_local std::array<uint32_t, size_t{1} << kBits> t_keys{};
 };
 

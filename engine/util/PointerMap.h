@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/util/AddressHash.h"
+
 namespace engine {
 
 template <class V>
@@ -82,11 +84,7 @@ class PointerMap {
     };
 
     size_t Mask() const { return slots_.size() - 1; }
-    size_t Home(const void* key) const {
-        // Fibonacci hashing: the low bits of an address are alignment and say little.
-        const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> 32) & Mask();
-    }
+    size_t Home(const void* key) const { return static_cast<size_t>(AddressHash(key) >> 32) & Mask(); }
     void Grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
