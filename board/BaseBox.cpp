@@ -362,6 +362,73 @@ void BaseBox::SetFestivalImage(bool flag) {
     if (festivalObj) festivalObj->SetActive(flag);
 }
 
+namespace {
+
+// Walks a fall's steps (in cells) from `pos` once, for its times and places, and returns the arrival time;
+// `pos` ends at the landing place. `path` hears of each part as it is reached: Show(at) at the first step that
+// is not a wait, Move(start, to, secs) and Fade(start, alpha, secs) for each stretch, Jump(at, to) where a
+// portal takes the piece across. Drawn and undrawn falls walk the same sums, so they land alike.
+template <class Path>
+[[gnu::always_inline]] inline double WalkFall(const std::vector<engine::Vec2>& steps, engine::Vec2& pos,
+                                              Path& path) {
+    double D = 0, T = 0.1, s = 0.1, R = 0;
+    bool shown = false;
+    // The straight cells gathered so far, as one stretch.
+    auto flush = [&](double fade) {
+        if (D <= 0) return;
+        pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
+        path.Move(R, pos, T);
+        path.Fade(R, 1, fade);
+        R += T;
+        T = 0;
+        D = 0;
+    };
+    auto show = [&] {
+        if (shown) return;
+        shown = true;
+        path.Show(R);
+    };
+    for (const engine::Vec2& step : steps) {
+        const double dx = step.x, dy = step.y;
+        if (dx == 0 && dy < 0) {
+            show();
+            // Each further cell of a straight fall is quicker than the one before.
+            D += std::abs(dy);
+            T += s * std::abs(dy);
+            s *= 0.9;
+            continue;
+        }
+        if (dx == 0 && dy == 0) {
+            R += 0.12;  // a wait for the cell below to clear
+            continue;
+        }
+        show();
+        flush(0.1);
+        if (std::abs(dx) <= 1 && dy == -1) {
+            pos = pos + engine::Vec2(static_cast<float>(dx * kCell), -kCell);
+            path.Move(R, pos, 0.13);
+            R += 0.13;
+            s = 0.1;
+        } else {
+            // Through a portal: sink into the entrance, reappear above the exit and drop into it.
+            const engine::Vec2 sunk = pos + engine::Vec2(0, -kCell);
+            path.Move(R, sunk, s);
+            path.Fade(R, 0, s);
+            const engine::Vec2 above =
+                sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
+            path.Jump(R + s, above);
+            pos = above + engine::Vec2(0, -kCell);
+            path.Move(R + s, pos, s);
+            path.Fade(R + s, 1, s);
+            R += 2 * s;
+        }
+    }
+    flush(0.08);
+    return R;
+}
+
+}  // namespace
+
 inline float BaseBox::Arrive(double R) {
     // The arrival is a place on the scheduler, R seconds on: the refill waits exactly that long for it. (The
     // landing sound "m_drop" will be a call of its own there once the audio manager exists.)
@@ -372,132 +439,58 @@ inline float BaseBox::Arrive(double R) {
     return static_cast<float>(R);
 }
 
-inline float BaseBox::TimeFall() {
-    // The same sums in the same order as the drawn path, so both land on the same place at the same time.
-    double D = 0, T = 0.1, s = 0.1, R = 0;
-    engine::Vec2 pos = Position();
-    if (!ActiveSelf()) {
-        // Shown from the first step that is not a wait; a path of waits only stays hidden.
-        for (const engine::Vec2& step : arrayOfPoint)
-            if (step.x != 0 || step.y != 0) {
-                SetActive(true);
-                break;
-            }
-    }
-    for (const engine::Vec2& step : arrayOfPoint) {
-        const double dx = step.x, dy = step.y;
-        if (dx == 0 && dy < 0) {
-            D += std::abs(dy);
-            T += s * std::abs(dy);
-            s *= 0.9;
-            continue;
-        }
-        if (dx == 0 && dy == 0) {
-            R += 0.12;
-            continue;
-        }
-        if (D > 0) {
-            pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
-            R += T;
-            T = 0;
-            D = 0;
-        }
-        if (std::abs(dx) <= 1 && dy == -1) {
-            pos = pos + engine::Vec2(static_cast<float>(dx * kCell), -kCell);
-            R += 0.13;
-            s = 0.1;
-        } else {
-            const engine::Vec2 sunk = pos + engine::Vec2(0, -kCell);
-            const engine::Vec2 above =
-                sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
-            pos = above + engine::Vec2(0, -kCell);
-            R += 2 * s;
-        }
-    }
-    if (D > 0) {
-        pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
-        R += T;
-    }
-    SetPosition(pos);
-    SetGroupAlpha(1);
-    return Arrive(R);
-}
-
 float BaseBox::PlayFall() {
     // A new path starts from the cell the last one was heading for, even when its bounce is still playing.
     const bool wasFalling = m_falling;
     StopMove();
     if (wasFalling) SetPosition(m_landPos);
     m_moving = true;
-    // Where nothing is drawn (the simulator) the path is only timed: the arrival is all the rules see.
-    if (!fx::Shown()) return TimeFall();
-
-    double D = 0, T = 0.1, s = 0.1, w = 0.12, R = 0;
+    const bool hidden = !ActiveSelf();
     engine::Vec2 pos = Position();
-    engine::TweenSequence seq = engine::Sequence(this);
-    auto moveTo = [&](double start, engine::Vec2 p, double secs) {
-        seq.Insert(start, engine::DOAnchorPos(this, p, secs).SetEase(engine::Ease::InSine));
-    };
-    auto fadeTo = [&](double start, float a, double secs) {
-        seq.Insert(start, engine::DOGroupFade(this, a, secs).SetEase(engine::Ease::InSine));
-    };
-    bool hidden = !ActiveSelf();
-    auto show = [&] {
-        if (!hidden) return;
-        hidden = false;
-        seq.InsertCallback(R, [this] { SetActive(true); });
-    };
-    auto flush = [&](double fade) {
-        if (D <= 0) return;
-        pos = pos + engine::Vec2(0, static_cast<float>(-D * kCell));
-        moveTo(R, pos, T);
-        fadeTo(R, 1, fade);
-        R += T;
-        T = 0;
-        D = 0;
-        w = 0.12;
-    };
 
-    for (const engine::Vec2& step : arrayOfPoint) {
-        const double dx = step.x, dy = step.y;
-        if (dx == 0 && dy == 0) {
-            R += w;
-            continue;
-        }
-        show();
-        if (dx == 0 && dy < 0) {
-            // Each further cell of a straight fall is quicker than the one before.
-            D += std::abs(dy);
-            T += s * std::abs(dy);
-            s *= 0.9;
-            continue;
-        }
-        flush(0.1);
-        if (std::abs(dx) <= 1 && dy == -1) {
-            pos = pos + engine::Vec2(static_cast<float>(dx * kCell), -kCell);
-            moveTo(R, pos, 0.13);
-            R += 0.13;
-            s = 0.1;
-        } else {
-            // Through a portal: sink into the entrance, reappear above the exit and drop into it.
-            const engine::Vec2 sunk = pos + engine::Vec2(0, -kCell);
-            moveTo(R, sunk, s);
-            fadeTo(R, 0, s);
-            const engine::Vec2 above =
-                sunk + engine::Vec2(static_cast<float>(dx * kCell), static_cast<float>((dy + 2) * kCell));
-            seq.InsertCallback(R + s, [this, above] { SetPosition(above); });
-            pos = above + engine::Vec2(0, -kCell);
-            moveTo(R + s, pos, s);
-            fadeTo(R + s, 1, s);
-            R += 2 * s;
-        }
+    // Where nothing is drawn (the simulator) the path is only timed: the arrival is all the rules see, and
+    // the piece goes straight to its landing place.
+    if (!fx::Shown()) {
+        struct Timed {
+            BaseBox* box;
+            bool hidden;
+            void Show(double) {
+                if (hidden) box->SetActive(true);
+            }
+            void Move(double, engine::Vec2, double) {}
+            void Fade(double, float, double) {}
+            void Jump(double, engine::Vec2) {}
+        } timed{this, hidden};
+        const double R = WalkFall(arrayOfPoint, pos, timed);
+        SetPosition(pos);
+        SetGroupAlpha(1);
+        return Arrive(R);
     }
-    flush(0.08);
+
+    engine::TweenSequence seq = engine::Sequence(this);
+    struct Drawn {
+        BaseBox* box;
+        engine::TweenSequence& seq;
+        bool hidden;
+        void Show(double at) {
+            if (hidden) seq.InsertCallback(at, [b = box] { b->SetActive(true); });
+        }
+        void Move(double start, engine::Vec2 to, double secs) {
+            seq.Insert(start, engine::DOAnchorPos(box, to, secs).SetEase(engine::Ease::InSine));
+        }
+        void Fade(double start, float alpha, double secs) {
+            seq.Insert(start, engine::DOGroupFade(box, alpha, secs).SetEase(engine::Ease::InSine));
+        }
+        void Jump(double at, engine::Vec2 to) {
+            seq.InsertCallback(at, [b = box, to] { b->SetPosition(to); });
+        }
+    } drawn{this, seq, hidden};
+    const double R = WalkFall(arrayOfPoint, pos, drawn);
 
     // Landing bounce after the arrival; it is not part of the fall time.
-    moveTo(R, pos + engine::Vec2(0, -4), 0.1);
-    moveTo(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
-    moveTo(R + 0.2, pos, 0.1);
+    drawn.Move(R, pos + engine::Vec2(0, -4), 0.1);
+    drawn.Move(R + 0.1, pos + engine::Vec2(0, 2), 0.1);
+    drawn.Move(R + 0.2, pos, 0.1);
     seq.AppendCallback([this] { m_falling = false; });
     m_moveTween = seq;
     m_landPos = pos;

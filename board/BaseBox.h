@@ -135,9 +135,6 @@ class BaseBox final : public engine::Node {
     void ShowPicture(const std::string& key, bool nativeSize);
     // Move() with at least one step.
     float PlayFall();
-    // PlayFall where nothing is drawn: the piece goes straight to its landing cell and only the arrival is
-    // timed.
-    [[gnu::always_inline]] float TimeFall();
     // Sets the arrival R seconds on and drops the played path; R as the fall time.
     [[gnu::always_inline]] float Arrive(double R);
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
