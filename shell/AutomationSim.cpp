@@ -102,6 +102,9 @@ class MoveSearch {
     void List(std::vector<SimMove>& out, std::vector<int>* scores = nullptr);
     // GreedyScore of a move.
     int Score(const SimMove& m);
+    // The move the greedy bot takes: the first of the best-scoring moves in List's order; none when there is
+    // no move.
+    std::optional<SimMove> Best();
 
   private:
     using Coded = GameMatch::CodedBoard;
@@ -123,6 +126,10 @@ class MoveSearch {
         {1, 0, Coded::kStride, false}, {0, 1, 1, false}, {-1, 0, -Coded::kStride, true}, {0, -1, -1, true}};
     uint8_t Flags(int r, int c) const { return gc_.InBoard(r, c) ? flags_[Coded::Index(r, c)] : 0; }
     bool Target(int type) const;
+    // Walks the possible moves in List's order and hands each to `take` with, when kScored, its GreedyScore
+    // (0 otherwise). A scored walk needs every piece in its own cell.
+    template <bool kScored, class Take>
+    void Walk(Take&& take);
     // Of two pieces in their own cells, at indices i and j: whether swapping them fires a special.
     // MatchSpical reads the pair of cells the two pieces say they are in, the same pair before the exchange
     // as after it.
@@ -134,7 +141,8 @@ class MoveSearch {
     int HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const;
     // The partners of a piece outside its own cell, tried as the board's own search would: neighbours of the
     // cell it says it is in, by exchanging the real pieces.
-    void ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out);
+    template <class Take>
+    void ListAway(BaseBox* box1, int r, int c, Take& take);
     // Whether exchanging the real pieces makes a move.
     bool RealIsMove(BaseBox* box1, int r, int c, int r2, int c2);
     int RealScore(const SimMove& m);
@@ -181,7 +189,11 @@ MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
 }
 
 void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
-    if (scores && !allHome_) {
+    if (!scores) {
+        Walk<false>([&out](const SimMove& m, int) { out.push_back(m); });
+        return;
+    }
+    if (!allHome_) {
         // The real exchanges of a piece outside its cell put it back in its cell: every move is listed before
         // any is scored.
         const size_t first = out.size();
@@ -189,19 +201,54 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
         for (size_t k = first; k < out.size(); ++k) scores->push_back(Score(out[k]));
         return;
     }
+    Walk<true>([&](const SimMove& m, int score) {
+        out.push_back(m);
+        scores->push_back(score);
+    });
+}
+
+std::optional<SimMove> MoveSearch::Best() {
+    if (!allHome_) {
+        std::vector<SimMove> moves;
+        std::vector<int> scores;
+        List(moves, &scores);
+        if (moves.empty()) return std::nullopt;
+        size_t best = 0;
+        int bestScore = -1;
+        for (size_t k = 0; k < moves.size(); ++k)
+            if (scores[k] > bestScore) {
+                bestScore = scores[k];
+                best = k;
+            }
+        return moves[best];
+    }
+    // Every move of a scored walk scores 0 or more, so the first move listed is always taken.
+    SimMove best;
+    int bestScore = -1;
+    Walk<true>([&](const SimMove& m, int score) {
+        if (score > bestScore) {
+            bestScore = score;
+            best = m;
+        }
+    });
+    if (bestScore < 0) return std::nullopt;
+    return best;
+}
+
+template <bool kScored, class Take>
+void MoveSearch::Walk(Take&& take) {
     const int rows = gc_.Row_InMap, cols = gc_.Col_InMap;
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) {
             const int i = Coded::Index(r, c);
             const uint8_t f = flags_[i];
             if (!(f & kFrom)) continue;
-            if (f & kTap) {
-                out.push_back({SimMove::Kind::Tap, r, c, 0, 0, 0});
-                if (scores) scores->push_back(Score(out.back()));
-            }
-            if (!(f & kHome)) {
-                ListAway(pieces_[i], r, c, out);
-                continue;
+            if (f & kTap) take(SimMove{SimMove::Kind::Tap, r, c, 0, 0, 0}, kScored ? 8 : 0);
+            if constexpr (!kScored) {
+                if (!(f & kHome)) {
+                    ListAway(pieces_[i], r, c, take);
+                    continue;
+                }
             }
             // Unrolled, each step's offset and direction are constants of the code.
 #pragma GCC unroll 4
@@ -210,23 +257,18 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
                 const uint8_t f2 = flags_[j];
                 // A pair of pieces is found once, from its left or lower piece.
                 if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
-                const int r2 = r + s.dr, c2 = c + s.dc;
-                // Without a special only the contents of the two cells count, wherever the partner says it
-                // is; MatchSpical reads where both pieces say they are.
-                if ((f2 & kHome) || !((f | f2) & kSpecial)) {
+                const SimMove m{SimMove::Kind::Swap, r, c, r + s.dr, c + s.dc, 0};
+                if constexpr (kScored) {
+                    // One trial exchange tells both whether the swap is a move and what it scores.
                     const bool fires = Fires(i, j);
-                    if (scores) {
-                        // One trial exchange tells both whether the swap is a move and what it scores.
-                        const std::array<Coded::Shape, 2> shapes = codes_.SwapShapesAt(i, j);
-                        if (!fires && !shapes[0].made && !shapes[1].made) continue;
-                        out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
-                        scores->push_back(HomeScore(i, j, fires, shapes));
-                        continue;
-                    }
-                    if (!fires && !codes_.SwapMakesShapeAt(i, j)) continue;
-                    out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
-                } else if (RealIsMove(pieces_[i], r, c, r2, c2)) {
-                    out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+                    const std::array<Coded::Shape, 2> shapes = codes_.SwapShapesAt(i, j);
+                    if (fires || shapes[0].made || shapes[1].made) take(m, HomeScore(i, j, fires, shapes));
+                } else if ((f2 & kHome) || !((f | f2) & kSpecial)) {
+                    // Without a special only the contents of the two cells count, wherever the partner says
+                    // it is; MatchSpical reads where both pieces say they are.
+                    if (Fires(i, j) || codes_.SwapMakesShapeAt(i, j)) take(m, 0);
+                } else if (RealIsMove(pieces_[i], r, c, m.r2, m.c2)) {
+                    take(m, 0);
                 }
             }
         }
@@ -241,7 +283,8 @@ int MoveSearch::HomeScore(int i, int j, bool fires, const std::array<Coded::Shap
     return score;
 }
 
-void MoveSearch::ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out) {
+template <class Take>
+void MoveSearch::ListAway(BaseBox* box1, int r, int c, Take& take) {
     for (const Step& s : kSteps) {
         // Read again for every partner: a real exchange and its undo leave the piece in (r, c).
         const int r2 = box1->m_row + s.dr, c2 = box1->m_col + s.dc;
@@ -253,7 +296,7 @@ void MoveSearch::ListAway(BaseBox* box1, int r, int c, std::vector<SimMove>& out
         const bool valid = home && !((flags_[Coded::Index(r, c)] | f2) & kSpecial)
                                ? codes_.SwapMakesShape(r, c, r2, c2)
                                : RealIsMove(box1, r, c, r2, c2);
-        if (valid) out.push_back({SimMove::Kind::Swap, r, c, r2, c2, 0});
+        if (valid) take(SimMove{SimMove::Kind::Swap, r, c, r2, c2, 0}, 0);
     }
 }
 
@@ -332,8 +375,7 @@ class Play {
     std::unique_ptr<GameControl> gc_;
     Layer<Board*> touch_{};
     int moveNumber_ = 0;          // for problem reports: the move being made, 0 at the start
-    std::vector<SimMove> moves_;  // the bot's possible moves, kept to reuse their room
-    std::vector<int> scores_;     // the greedy bot's score of each
+    std::vector<SimMove> moves_;  // the random bot's possible moves, kept to reuse their room
     std::vector<Noted> seeds_;    // pieces seeding a special that has not formed yet
     std::array<int, 3> steps_{};  // passes, refills and shuffles since the current move began
     std::unordered_map<const BaseBox*, std::weak_ptr<const bool>> counted_;  // specials already counted
@@ -475,21 +517,11 @@ Play::Outcome Play::Apply(const SimMove& m) {
 std::optional<SimMove> Play::Choose() {
     // One look at the board serves the listing and the scores.
     MoveSearch search(*gc_);
-    const bool greedy = config_.bot != SimBot::Random;
+    if (config_.bot != SimBot::Random) return search.Best();
     moves_.clear();
-    scores_.clear();
-    search.List(moves_, greedy ? &scores_ : nullptr);
+    search.List(moves_);
     if (moves_.empty()) return std::nullopt;
-    if (!greedy) return moves_[botRandom_.Range(0, static_cast<int>(moves_.size()))];
-    // The first of the best.
-    size_t best = 0;
-    int bestScore = -1;
-    for (size_t i = 0; i < moves_.size(); ++i)
-        if (scores_[i] > bestScore) {
-            bestScore = scores_[i];
-            best = i;
-        }
-    return moves_[best];
+    return moves_[botRandom_.Range(0, static_cast<int>(moves_.size()))];
 }
 
 PlayResult Play::Run() {
@@ -665,6 +697,10 @@ uint64_t BoardDigest(const GameControl& g) {
 
 int GreedyScore(GameControl& gc, const SimMove& m) {
     return MoveSearch(gc).Score(m);
+}
+
+std::optional<SimMove> GreedyMove(GameControl& gc) {
+    return MoveSearch(gc).Best();
 }
 
 PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {

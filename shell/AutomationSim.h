@@ -78,6 +78,8 @@ uint64_t BoardDigest(const GameControl& gc);
 // The greedy bot's score of a possible swap (more is better): the pieces it clears, specials it forms or
 // fires, and target pieces among them; -1 for a swap from an empty cell or off the board.
 int GreedyScore(GameControl& gc, const SimMove& move);
+// The move the greedy bot makes: the first of PossibleMoves with the highest GreedyScore; none without a move.
+std::optional<SimMove> GreedyMove(GameControl& gc);
 
 struct SimSummary {
     std::string levelName;

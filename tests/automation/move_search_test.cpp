@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -144,6 +145,16 @@ TEST(MoveSearch, ListsExactlyTheDragsTheBoardAcceptsOnBoardsWithBlockersAndSpeci
         }
         EXPECT_EQ(listed, accepted) << "the pairs listed are the pairs the board accepts";
         EXPECT_EQ(tapped, taps);
+
+        // The greedy bot takes the first listed move of the highest score, ties included.
+        const std::optional<SimMove> greedy = GreedyMove(g);
+        ASSERT_EQ(greedy.has_value(), !moves.empty());
+        if (greedy) {
+            size_t best = 0;
+            for (size_t k = 1; k < moves.size(); ++k)
+                if (GreedyScore(g, moves[k]) > GreedyScore(g, moves[best])) best = k;
+            EXPECT_EQ(Text(*greedy), Text(moves[best]));
+        }
     }
     // The boards are varied enough to have taught something.
     EXPECT_GT(plainSwaps, 70);
