@@ -264,7 +264,7 @@ GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InM
             carried_[at + c] = carried;
             codes_[at + c] = static_cast<int8_t>(carried | veil);
             veil_[at + c] = veil;
-            refused_[at + c] = covered || states[c] > GC::_Build_Special_;
+            shut_[at + c] = covered || states[c] > GC::_Build_Special_ ? int8_t{-1} : int8_t{0};
         }
     }
 }

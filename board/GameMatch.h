@@ -145,11 +145,10 @@ public:
 
       private:
         bool OnBoard(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
-        // Whether a piece of code `own` lying at index i of the coded board makes a shape; with `swapped`,
-        // MatchItem's refusals of the cell (covered, or already in play) apply too. Always inlined: it
-        // runs for every cell of every scan and every trial, and the compiler's own choice varies with
-        // the size of its callers.
-        [[gnu::always_inline]] bool Item(int i, int own, bool swapped) const;
+        // Whether a piece of code `own` brought into index i of the coded board by a trial makes a shape
+        // there, MatchItem's refusals of the cell (covered, or already in play) included. Always inlined: it
+        // runs for every trial, and the compiler's own choice varies with the size of its callers.
+        [[gnu::always_inline]] bool Item(int i, int own) const;
         // The counted runs and square of a piece of code `own` known to make a shape at index i.
         Shape Count(int i, int own) const;
         // ShapeAround's `same` for a piece of code `own` at index i: (x, y) are steps from that cell, x across
@@ -168,12 +167,13 @@ public:
         std::array<int8_t, kCells> codes_;
         // Per board cell: its piece's type * 2 + kind when it can match at all, else -1.
         std::array<int8_t, kCells> own_;
-        // Per board cell: the code its piece takes into an uncovered cell (-1 while it falls or wears rubber),
-        // what a code brought into the cell is ORed with (-1 under a bubble blocker, which shows nothing, else
-        // 0), and whether MatchItem refuses it (covered, or already in play).
+        // Per board cell: the code its piece takes into an uncovered cell (-1 while it falls or wears
+        // rubber), what a code brought into the cell is ORed with (-1 under a bubble blocker, which shows
+        // nothing, else 0), and -1 where MatchItem refuses it (covered, or already in play), else 0: ORed
+        // with the code brought in, one test refuses both a code that matches nothing and a refused cell.
         std::array<int8_t, kCells> carried_;
         std::array<int8_t, kCells> veil_;
-        std::array<bool, kCells> refused_;
+        std::array<int8_t, kCells> shut_;
     };
 
 private:
@@ -250,9 +250,9 @@ inline bool GameMatch::ShapeAround(int r, int c, Same same) {
 // The coded board's trials run for every pair of the move search: inline, so the callers pay no call for
 // them.
 
-inline bool GameMatch::CodedBoard::Item(int i, int own, bool swapped) const {
-    if (own < 0) return false;  // no piece, or one CheckSame refuses every neighbour of
-    if (swapped && refused_[i]) return false;
+inline bool GameMatch::CodedBoard::Item(int i, int own) const {
+    // No piece, one CheckSame refuses every neighbour of, or a cell MatchItem refuses.
+    if ((own | shut_[i]) < 0) return false;
     return ShapeAround(0, 0, SameAs(i, own));
 }
 
@@ -275,7 +275,7 @@ inline bool GameMatch::CodedBoard::SwapMakesShape(int r1, int c1, int r2, int c2
 
 inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
     const std::array<int8_t, 2> kept = Exchange(i, j);
-    const bool made = Item(i, own_[j], true) || Item(j, own_[i], true);
+    const bool made = Item(i, own_[j]) || Item(j, own_[i]);
     Restore(i, j, kept);
     return made;
 }
@@ -285,8 +285,8 @@ inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
 inline std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapesAt(int i, int j) {
     std::array<Shape, 2> out{};
     const std::array<int8_t, 2> kept = Exchange(i, j);
-    if (Item(i, own_[j], true)) out[0] = Count(i, own_[j]);
-    if (Item(j, own_[i], true)) out[1] = Count(j, own_[i]);
+    if (Item(i, own_[j])) out[0] = Count(i, own_[j]);
+    if (Item(j, own_[i])) out[1] = Count(j, own_[i]);
     Restore(i, j, kept);
     return out;
 }

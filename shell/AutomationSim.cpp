@@ -68,8 +68,9 @@ struct Noted {
     }
 };
 
-// The greedy score of one cell of a swap that makes a shape there, from its counted runs and square.
-int ShapeScore(int h, int v, bool sq, bool target) {
+// The greedy score of one cell of a swap that makes a shape there, from its counted runs and square. Always
+// inlined: the move search scores every move it finds, and the call costs as much as the sums.
+[[gnu::always_inline]] inline int ShapeScore(int h, int v, bool sq, bool target) {
     int cleared = (h >= 3 ? h : 0) + (v >= 3 ? v - (h >= 3 ? 1 : 0) : 0);
     if (cleared == 0 && sq) cleared = 4;
     int bonus = 0;
@@ -125,7 +126,8 @@ class MoveSearch {
     static constexpr Step kSteps[4] = {
         {1, 0, Coded::kStride, false}, {0, 1, 1, false}, {-1, 0, -Coded::kStride, true}, {0, -1, -1, true}};
     uint8_t Flags(int r, int c) const { return gc_.InBoard(r, c) ? flags_[Coded::Index(r, c)] : 0; }
-    bool Target(int type) const;
+    // Whether a piece of this type counts for a target still open.
+    bool Target(int type) const { return type == targets_[0] || type == targets_[1]; }
     // Walks the possible moves in List's order and hands each to `take` with, when kScored, its GreedyScore
     // (0 otherwise). A scored walk needs every piece in its own cell.
     template <bool kScored, class Take>
@@ -133,9 +135,10 @@ class MoveSearch {
     // Of two pieces in their own cells, at indices i and j: whether swapping them fires a special.
     // MatchSpical reads the pair of cells the two pieces say they are in, the same pair before the exchange
     // as after it.
-    bool Fires(int i, int j) const {
-        return ((flags_[i] | flags_[j]) & kSpecial) &&
-               gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
+    bool Fires(int i, int j) const { return FiresWith(flags_[i] | flags_[j], i, j); }
+    // The same, given the two cells' flags ORed, which the walk has at hand.
+    bool FiresWith(uint8_t both, int i, int j) const {
+        return (both & kSpecial) && gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
     }
     // The greedy score of that swap, from the shapes its trial exchange makes on the codes.
     int HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const;
@@ -149,9 +152,10 @@ class MoveSearch {
 
     GameControl& gc_;
     Coded codes_;
-    std::array<uint8_t, Coded::kCells> flags_{};    // in the coded layout; nothing off the board
-    std::array<BaseBox*, Coded::kCells> pieces_{};  // the pieces in the same layout
-    bool allHome_ = true;                           // every piece says it is in its own cell
+    std::array<uint8_t, Coded::kCells> flags_{};  // in the coded layout; nothing off the board
+    std::array<BaseBox*, Coded::kCells> pieces_;  // the pieces in the same layout, of the board cells only
+    bool allHome_ = true;                         // every piece says it is in its own cell
+    std::array<int, 2> targets_;                  // the types of the targets still counting, -1 for none
 };
 
 MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
@@ -159,6 +163,10 @@ MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
     // The bounds in locals: a store to the uint8_t flags may alias the board, and would be read again.
     const int rows = g.Row_InMap, cols = g.Col_InMap;
     const bool guide = g.GuideSwitch;
+    for (int k = 0; k < 2; ++k) {
+        const bool counting = k < static_cast<int>(g.m_collectTargets.size()) && g.m_targetCounts[k] > 0;
+        targets_[k] = counting ? g.m_collectTargets[k].type : -1;
+    }
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             BaseBox* b = g.Box_Arr[r][c];
@@ -260,13 +268,13 @@ void MoveSearch::Walk(Take&& take) {
                 const SimMove m{SimMove::Kind::Swap, r, c, r + s.dr, c + s.dc, 0};
                 if constexpr (kScored) {
                     // One trial exchange tells both whether the swap is a move and what it scores.
-                    const bool fires = Fires(i, j);
+                    const bool fires = FiresWith(f | f2, i, j);
                     const std::array<Coded::Shape, 2> shapes = codes_.SwapShapesAt(i, j);
                     if (fires || shapes[0].made || shapes[1].made) take(m, HomeScore(i, j, fires, shapes));
                 } else if ((f2 & kHome) || !((f | f2) & kSpecial)) {
                     // Without a special only the contents of the two cells count, wherever the partner says
                     // it is; MatchSpical reads where both pieces say they are.
-                    if (Fires(i, j) || codes_.SwapMakesShapeAt(i, j)) take(m, 0);
+                    if (FiresWith(f | f2, i, j) || codes_.SwapMakesShapeAt(i, j)) take(m, 0);
                 } else if (RealIsMove(pieces_[i], r, c, m.r2, m.c2)) {
                     take(m, 0);
                 }
@@ -308,12 +316,6 @@ bool MoveSearch::RealIsMove(BaseBox* box1, int r, int c, int r2, int c2) {
                        match.MatchItem(r2, c2, false);
     gc_.ChangeBoxWithBox(box1, r, c);
     return valid;
-}
-
-bool MoveSearch::Target(int type) const {
-    for (int i = 0; i < std::min<int>(2, static_cast<int>(gc_.m_collectTargets.size())); ++i)
-        if (gc_.m_collectTargets[i].type == type && gc_.m_targetCounts[i] > 0) return true;
-    return false;
 }
 
 int MoveSearch::Score(const SimMove& m) {
