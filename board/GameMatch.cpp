@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/BaseBox.h"
+#include "board/CodedBoardBuild.h"
 #include "board/GameControl.h"
 #include "board/rules/BigObstacle.h"
 #include "board/rules/Cage.h"
@@ -35,15 +36,6 @@ bool MatchableKind(int type, int kind) {
 inline bool RestingAs(const GameControl& g, const BaseBox* b, int r, int c, int type, int kind) {
     return b && b->m_type == type && b->m_kind == kind && !b->IsMoving() && b->rubberLv <= 0 &&
            !g.PaoPao_Arr[r][c];
-}
-
-// CodedBoard's code of piece b: type * 2 + kind when it can match at all, else -1; `resting` tells whether it
-// lies still and free of rubber, as CheckSame wants its neighbours.
-int PieceCode(const BaseBox* b, bool& resting) {
-    resting = false;
-    if (!b || !MatchableKind(b->m_type, b->m_kind)) return -1;
-    resting = b->rubberLv <= 0 && !b->IsMoving();
-    return b->m_type * 2 + b->m_kind;
 }
 
 // CheckSame for a type and kind already known to be matchable; kept here so the scans inline it.
@@ -241,33 +233,8 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
     return true;
 }
 
-GameMatch::CodedBoard::CodedBoard(const GameControl& g) : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {
-    static_assert(kMapCapacity + 4 <= kStride, "the coded arrays hold the board and its border");
-    codes_.fill(-1);
-    // One pass writes every table of a cell. The board's rows are read through local references: a store of
-    // an int8_t may alias anything, and would make the compiler read the board's layers again for each cell.
-    const int cols = cols_;
-    for (int r = 0; r < rows_; ++r) {
-        const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
-        const std::array<PaoPao*, kMapCapacity>& covers = g.PaoPao_Arr[r];
-        const std::array<int, kMapCapacity>& states = g.Status_Arr[r];
-        const int at = Index(r, 0);
-        for (int c = 0; c < cols; ++c) {
-            bool resting = false;
-            const int8_t o = static_cast<int8_t>(PieceCode(boxes[c], resting));
-            const bool covered = covers[c] != nullptr;
-            // A piece carries its code into an uncovered cell when it lies still and free of rubber; under a
-            // bubble blocker its own cell shows nothing.
-            const int8_t carried = resting ? o : int8_t{-1};
-            const int8_t veil = covered ? int8_t{-1} : int8_t{0};
-            own_[at + c] = o;
-            carried_[at + c] = carried;
-            codes_[at + c] = static_cast<int8_t>(carried | veil);
-            veil_[at + c] = veil;
-            shut_[at + c] = covered || states[c] > GC::_Build_Special_ ? int8_t{-1} : int8_t{0};
-        }
-    }
-}
+GameMatch::CodedBoard::CodedBoard(const GameControl& g)
+    : CodedBoard(g, [](int, int, int, const BaseBox*, bool) {}) {}
 
 GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const {
     auto run = [&](int step) {

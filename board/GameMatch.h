@@ -118,6 +118,10 @@ public:
       public:
         // Takes the codes of the board as it is now.
         explicit CodedBoard(const GameControl& control);
+        // The same, handing each board cell to `visit(r, c, index, piece, covered)` (covered: under a bubble
+        // blocker) in the one pass that reads it; defined in board/CodedBoardBuild.h.
+        template <class Visit>
+        CodedBoard(const GameControl& control, Visit&& visit);
         // MatchItem(r1, c1, false) || MatchItem(r2, c2, false) once the pieces of the two board cells are
         // exchanged, as ChangeBoxWithBox would exchange them; no piece moves.
         bool SwapMakesShape(int r1, int c1, int r2, int c2);
@@ -144,6 +148,9 @@ public:
         [[gnu::always_inline]] std::array<Shape, 2> SwapShapesAt(int i, int j);
 
       private:
+        // Piece b's code: type * 2 + kind when it can match at all, else -1; `resting` tells whether it lies
+        // still and free of rubber, as CheckSame wants its neighbours.
+        static int Code(const BaseBox* b, bool& resting);
         bool OnBoard(int r, int c) const { return r >= 0 && c >= 0 && r < rows_ && c < cols_; }
         // Whether a piece of code `own` brought into index i of the coded board by a trial makes a shape
         // there, MatchItem's refusals of the cell (covered, or already in play) included. Always inlined: it

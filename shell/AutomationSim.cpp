@@ -17,6 +17,7 @@
 #include "board/BaseBox.h"
 #include "board/Board.h"
 #include "board/BoardCheck.h"
+#include "board/CodedBoardBuild.h"
 #include "board/GameControl.h"
 #include "board/GameFinish.h"
 #include "board/GameMatch.h"
@@ -150,50 +151,57 @@ class MoveSearch {
     bool RealIsMove(BaseBox* box1, int r, int c, int r2, int c2);
     int RealScore(const SimMove& m);
 
+    // Takes a cell's flags and piece in the coded board's build pass, which reads the board once for both.
+    struct TakeCell {
+        uint8_t* flags;
+        BaseBox** pieces;
+        bool* allHome;
+        const GameControl& g;
+        bool guide;  // a tutorial step names the cells a finger may use
+        void operator()(int r, int c, int i, BaseBox* b, bool covered) const;
+    };
+
     GameControl& gc_;
-    Coded codes_;
+    // Filled by the coded board's build, so declared before it.
     std::array<uint8_t, Coded::kCells> flags_{};  // in the coded layout; nothing off the board
     std::array<BaseBox*, Coded::kCells> pieces_;  // the pieces in the same layout, of the board cells only
     bool allHome_ = true;                         // every piece says it is in its own cell
     std::array<int, 2> targets_;                  // the types of the targets still counting, -1 for none
+    Coded codes_;
 };
 
-MoveSearch::MoveSearch(GameControl& gc) : gc_(gc), codes_(gc) {
+inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bool covered) const {
+    uint8_t f = 0;
+    // A cage or a bubble blocker keeps a finger off the cell either way.
+    if (!g.Cage_Arr[r][c] && !covered) {
+        const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
+        const bool guided = !guide || g.Guide_Arr[r][c];
+        if (loose) {
+            if (b) f = guided ? kDraggable | kFrom : kDraggable;
+            if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c]) f |= kTo;
+        }
+    }
+    if (!b) {
+        f |= kHome;
+    } else {
+        if (b->m_specialType != SpecialType::No_Clear)
+            f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
+        if (b->m_row == r && b->m_col == c)
+            f |= kHome;
+        else
+            *allHome = false;
+    }
+    flags[i] = f;
+    pieces[i] = b;
+}
+
+MoveSearch::MoveSearch(GameControl& gc)
+    : gc_(gc), codes_(gc, TakeCell{flags_.data(), pieces_.data(), &allHome_, gc, gc.GuideSwitch}) {
     const GameControl& g = gc_;
-    // The bounds in locals: a store to the uint8_t flags may alias the board, and would be read again.
-    const int rows = g.Row_InMap, cols = g.Col_InMap;
-    const bool guide = g.GuideSwitch;
     for (int k = 0; k < 2; ++k) {
         const bool counting = k < static_cast<int>(g.m_collectTargets.size()) && g.m_targetCounts[k] > 0;
         targets_[k] = counting ? g.m_collectTargets[k].type : -1;
     }
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            BaseBox* b = g.Box_Arr[r][c];
-            uint8_t f = 0;
-            // A cage or a bubble blocker keeps a finger off the cell either way.
-            if (!g.Cage_Arr[r][c] && !g.PaoPao_Arr[r][c]) {
-                const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
-                const bool guided = !guide || g.Guide_Arr[r][c];
-                if (loose) {
-                    if (b) f = guided ? kDraggable | kFrom : kDraggable;
-                    if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c]) f |= kTo;
-                }
-            }
-            if (!b) {
-                f |= kHome;
-            } else {
-                if (b->m_specialType != SpecialType::No_Clear)
-                    f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
-                if (b->m_row == r && b->m_col == c)
-                    f |= kHome;
-                else
-                    allHome_ = false;
-            }
-            const int i = Coded::Index(r, c);
-            flags_[i] = f;
-            pieces_[i] = b;
-        }
 }
 
 void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
