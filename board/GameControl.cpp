@@ -618,6 +618,7 @@ void GameControl::PlaceCoats(const MapData& d) {
 
 void GameControl::InitBoard() {
     m_boards.clear();
+    if (!m_buildTouchCells) return;
     m_boards.reserve(static_cast<size_t>(Row_InMap * Col_InMap));
     for (int r = 0; r < Row_InMap; ++r) {
         for (int c = 0; c < Col_InMap; ++c) {

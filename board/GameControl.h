@@ -168,6 +168,9 @@ class GameControl : public engine::Node {
     // Whether the board talks to the process-wide shell (event bus, Global); off for simulator threads, which
     // must share nothing with each other.
     bool m_useShell = true;
+    // Whether the level build makes the touch cells of its rectangle; off for a simulator thread, which feeds
+    // its moves through cells of its own kept for all its plays (nothing but input reads the cells).
+    bool m_buildTouchCells = true;
 
     // Scene start: layout, helpers, flags, the level build, the idle timer. False (with m_loadError) when the
     // level could not be read; nothing is built then.
@@ -218,7 +221,7 @@ class GameControl : public engine::Node {
     BaseBox* CreateBox(int r, int c, engine::Vec2 at);
     // Removes a blocker from every cell that references it and destroys it.
     void RemoveObstacle(Obstacle* obs);
-    // The touch cells of the full rectangle.
+    // The touch cells of the full rectangle (none where m_buildTouchCells is off).
     void InitBoard();
 
     // ---- swap input (defined with the touch cells) ----

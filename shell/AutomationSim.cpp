@@ -299,6 +299,34 @@ int MoveSearch::RealScore(const SimMove& m) {
     return score;
 }
 
+// The touch cells a simulator thread feeds its moves through, kept for all its plays instead of a board's
+// worth built and freed with every level: a cell outside any board speaks to the live one.
+class TouchCells {
+  public:
+    // The cells of a rows x cols rectangle into `out`, each with the values of a new cell at its (r, c).
+    void Lay(int rows, int cols, Layer<Board*>& out) {
+        const size_t needed = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+        while (cells_.size() < needed) cells_.push_back(std::make_unique<Board>());
+        size_t k = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                Board* b = cells_[k++].get();
+                // What a move leaves in a cell; its timer went with the last play's scheduler.
+                b->row = r;
+                b->col = c;
+                b->MoveTouch = true;
+                b->BeginPoint = {};
+                b->m_dbClick = false;
+                out[r][c] = b;
+            }
+    }
+
+  private:
+    std::vector<std::unique_ptr<Board>> cells_;
+};
+// Made at the thread's first play, after the scheduler and tweens its cells end with.
+thread_local TouchCells t_touchCells;
+
 // One play in progress: the board, its touch cells and what the debug hooks saw.
 class Play {
   public:
@@ -496,14 +524,14 @@ PlayResult Play::Run() {
     engine::Scheduler& s = engine::Scheduler::Current();
     gc_ = std::make_unique<GameControl>();
     gc_->m_useShell = false;
+    gc_->m_buildTouchCells = false;
     gc_->SetMapData(config_.level);
     gc_->onTurnStep = [this](std::string_view step) { OnStep(step); };
     const bool built = gc_->Start();
     if (!built) {
         Problem("the level was not built: " + gc_->m_loadError);
     } else {
-        for (Board* b : gc_->m_boards)
-            if (b && gc_->InBoard(b->row, b->col)) touch_[b->row][b->col] = b;
+        t_touchCells.Lay(gc_->Row_InMap, gc_->Col_InMap, touch_);
         const int startMoves = gc_->m_moveNum;
         if (RunToRest(true)) {
             size_t listed = 0;
