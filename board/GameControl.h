@@ -177,8 +177,12 @@ class GameControl : public engine::Node {
     bool Start();
     // Scene end: stops the scene's animations and timers and leaves the event bus.
     void End();
-    // Plays this record instead of reading the level resource.
-    void SetMapData(MapData data) { m_mapData = std::move(data); }
+    // Plays this record instead of reading the level resource; `checked`: the caller has had its Validate
+    // pass already (the simulator checks its level once for all its plays), so the build does not repeat it.
+    void SetMapData(MapData data, bool checked = false) {
+        m_mapData = std::move(data);
+        m_mapDataChecked = checked;
+    }
 
     // Builds the whole board from the level record. False (with m_loadError) when the record cannot be read.
     bool InitMap();
@@ -333,5 +337,6 @@ class GameControl : public engine::Node {
     int64_t m_openPopDue = 0;         // its due time in micros
     uint64_t m_openPopOrder = 0;      // the place among same-time calls its last piece took
     bool m_started = false;
-    bool m_listening = false;  // subscribed to ON_GET_REWARD
+    bool m_listening = false;       // subscribed to ON_GET_REWARD
+    bool m_mapDataChecked = false;  // m_mapData passed its Validate before it was handed over
 };

@@ -330,7 +330,9 @@ thread_local TouchCells t_touchCells;
 // One play in progress: the board, its touch cells and what the debug hooks saw.
 class Play {
   public:
-    Play(const SimConfig& config, uint64_t seed) : config_(config), botRandom_(seed ^ 0x5bd1e9955bd1e995ull) {
+    // `levelChecked`: the config's level record has passed its Validate already.
+    Play(const SimConfig& config, uint64_t seed, bool levelChecked)
+        : config_(config), levelChecked_(levelChecked), botRandom_(seed ^ 0x5bd1e9955bd1e995ull) {
         result_.seed = seed;
     }
 
@@ -355,6 +357,7 @@ class Play {
     Board* Touch(int r, int c) const { return gc_->InBoard(r, c) ? touch_[r][c] : nullptr; }
 
     const SimConfig& config_;
+    bool levelChecked_;
     engine::Random botRandom_;
     PlayResult result_;
     std::unique_ptr<GameControl> gc_;
@@ -525,7 +528,7 @@ PlayResult Play::Run() {
     gc_ = std::make_unique<GameControl>();
     gc_->m_useShell = false;
     gc_->m_buildTouchCells = false;
-    gc_->SetMapData(config_.level);
+    gc_->SetMapData(config_.level, levelChecked_);
     gc_->onTurnStep = [this](std::string_view step) { OnStep(step); };
     const bool built = gc_->Start();
     if (!built) {
@@ -654,6 +657,8 @@ uint64_t BoardDigest(const GameControl& g) {
         }
         // The other common one is -1 (nothing in a layer's cell): eight bytes of 0xff, no shifts to make.
         if (v == -1) {
+            // Unrolled: the loop's own count and jump cost as much as the byte steps.
+#pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) h = (h ^ 0xff) * kPrime;
             return;
         }
@@ -695,7 +700,7 @@ int GreedyScore(GameControl& gc, const SimMove& m) {
     return MoveSearch(gc).Score(m);
 }
 
-PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
+PlayResult PlayOnce(const SimConfig& config, uint64_t seed, bool levelChecked) {
     // A scheduler, tweens and generator of the play's own: nothing of an earlier play (or of the caller)
     // leaks in.
     engine::Scheduler& outer = engine::Scheduler::Current();
@@ -709,7 +714,7 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
     engine::Tweens::SetCallbacksOnly(!config.tweenValues);
     PlayResult result;
     try {
-        result = Play(config, seed).Run();
+        result = Play(config, seed, levelChecked).Run();
     } catch (const std::exception& e) {
         result.seed = seed;
         result.problems.push_back("seed " + std::to_string(seed) + ": the play threw: " + e.what());
@@ -755,10 +760,13 @@ SimSummary RunPlays(const SimConfig& config) {
     s.jobs = std::max(1, std::min(config.jobs, std::max(1, plays)));
     s.plays.resize(static_cast<size_t>(plays));
     const auto start = std::chrono::steady_clock::now();
+    // Every play builds the same record: it is checked once here (a record that fails is checked by each play
+    // again, which reports it).
+    const bool checked = plays > 0 && config.level.Validate().empty();
     std::atomic<int> next{0};
     auto worker = [&] {
         for (int i = next++; i < plays; i = next++)
-            s.plays[static_cast<size_t>(i)] = PlayOnce(config, config.seed + static_cast<uint64_t>(i));
+            s.plays[static_cast<size_t>(i)] = PlayOnce(config, config.seed + static_cast<uint64_t>(i), checked);
     };
     if (s.jobs == 1) {
         worker();
