@@ -240,7 +240,13 @@ bool GameControl::MatchElementSq(int r, int c, int t) const {
 bool GameControl::MatchElement(int r, int c, int t) const {
     // The answer of MatchElementX, MatchElementY and MatchElementSq without counting the runs: a line of
     // three needs a planned t on each side or two on one side, so a far cell is read only past a near one.
-    auto is = [&](int rr, int cc) { return InBoard(rr, cc) && ElementType_Arr[rr][cc] == t; };
+    // The bounds as unsigned, so a cell off either edge fails one compare per axis.
+    const unsigned rows = static_cast<unsigned>(std::max(Row_InMap, 0));
+    const unsigned cols = static_cast<unsigned>(std::max(Col_InMap, 0));
+    auto is = [&](int rr, int cc) {
+        return static_cast<unsigned>(rr) < rows && static_cast<unsigned>(cc) < cols &&
+               ElementType_Arr[rr][cc] == t;
+    };
     const bool left = is(r - 1, c), right = is(r + 1, c);
     if ((left && (right || is(r - 2, c))) || (right && is(r + 2, c))) return true;
     const bool down = is(r, c - 1), up = is(r, c + 1);
@@ -385,7 +391,8 @@ bool GameControl::InitMap() {
     m_loadError.clear();
     if (m_mapData) {
         // A record handed over in code gets the same checks as a file, unless it had them before.
-        if (std::string problem = m_mapDataChecked ? std::string() : m_mapData->Validate(); !problem.empty()) {
+        if (std::string problem = m_mapDataChecked ? std::string() : m_mapData->Validate();
+            !problem.empty()) {
             m_loadError = "level " + std::to_string(m_level) + ": " + problem;
             return false;
         }

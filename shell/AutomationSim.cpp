@@ -766,7 +766,8 @@ SimSummary RunPlays(const SimConfig& config) {
     std::atomic<int> next{0};
     auto worker = [&] {
         for (int i = next++; i < plays; i = next++)
-            s.plays[static_cast<size_t>(i)] = PlayOnce(config, config.seed + static_cast<uint64_t>(i), checked);
+            s.plays[static_cast<size_t>(i)] =
+                PlayOnce(config, config.seed + static_cast<uint64_t>(i), checked);
     };
     if (s.jobs == 1) {
         worker();
