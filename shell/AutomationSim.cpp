@@ -720,8 +720,9 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed, bool levelChecked) {
         result.problems.push_back("seed " + std::to_string(seed) + ": the play threw: " + e.what());
     }
     engine::Node::FlushDestroyed();
-    engine::Tweens::KillAll();
-    own.Reset();
+    // A play that ran to its end has emptied both already; only one that threw leaves anything behind.
+    if (engine::Tweens::ActiveCount() > 0) engine::Tweens::KillAll();
+    if (own.PendingCount() > 0) own.Reset();
     engine::Scheduler::SetCurrent(&outer);
     engine::Tweens::SetCallbacksOnly(callbacksOnly);
     rnd = saved;
