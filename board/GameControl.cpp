@@ -163,7 +163,7 @@ void GameControl::SetShowList() {
     for (const Creator& c : m_creators) entries += static_cast<size_t>(std::max(0, 3 * c.v));
     m_showList.reserve(entries);
     for (const Creator& c : m_creators)
-        for (int i = 0; i < 3 * c.v; ++i) m_showList.push_back(c.k);
+        m_showList.insert(m_showList.end(), static_cast<size_t>(std::max(0, 3 * c.v)), c.k);
 }
 
 int GameControl::GetBoxType() {
