@@ -1,7 +1,7 @@
 #include "board/GameControl.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include "board/BaseBox.h"
 #include "board/Board.h"
@@ -163,7 +163,7 @@ void GameControl::SetShowList() {
     for (const Creator& c : m_creators) entries += static_cast<size_t>(std::max(0, 3 * c.v));
     m_showList.reserve(entries);
     for (const Creator& c : m_creators)
-        for (int i = 0; i < 3 * c.v; ++i) m_showList.push_back(c.k);
+        m_showList.insert(m_showList.end(), static_cast<size_t>(std::max(0, 3 * c.v)), c.k);
 }
 
 int GameControl::GetBoxType() {
@@ -240,7 +240,13 @@ bool GameControl::MatchElementSq(int r, int c, int t) const {
 bool GameControl::MatchElement(int r, int c, int t) const {
     // The answer of MatchElementX, MatchElementY and MatchElementSq without counting the runs: a line of
     // three needs a planned t on each side or two on one side, so a far cell is read only past a near one.
-    auto is = [&](int rr, int cc) { return InBoard(rr, cc) && ElementType_Arr[rr][cc] == t; };
+    // The bounds as unsigned, so a cell off either edge fails one compare per axis.
+    const unsigned rows = static_cast<unsigned>(std::max(Row_InMap, 0));
+    const unsigned cols = static_cast<unsigned>(std::max(Col_InMap, 0));
+    auto is = [&](int rr, int cc) {
+        return static_cast<unsigned>(rr) < rows && static_cast<unsigned>(cc) < cols &&
+               ElementType_Arr[rr][cc] == t;
+    };
     const bool left = is(r - 1, c), right = is(r + 1, c);
     if ((left && (right || is(r - 2, c))) || (right && is(r + 2, c))) return true;
     const bool down = is(r, c - 1), up = is(r, c + 1);
@@ -260,42 +266,60 @@ void GameControl::InitElementObs() {
                 ElementType_Arr[r][c] = 0;
         }
     }
-    // The bag only loses entries here, each moving the later ones forward by one: no entry of a colour lies
-    // before where its first one was found, less the entries taken since, so its next search starts there.
-    struct FirstSeen {
-        int at = 0;     // where the colour's first entry was
-        int taken = 0;  // entries taken from the bag by then
+    // The bag only loses entries here, each the first of its colour: meanwhile it is kept as runs of one
+    // colour, so a draw by index and a removal walk a few runs instead of moving every later entry, and it is
+    // laid out as entries again at the end.
+    struct Run {
+        int type = 0;
+        int count = 0;
     };
-    std::array<FirstSeen, 16> firstSeen{};
-    int taken = 0;
+    std::vector<Run> runs;
+    for (int t : m_showList) {
+        if (!runs.empty() && runs.back().type == t)
+            ++runs.back().count;
+        else
+            runs.push_back({t, 1});
+    }
+    int left = static_cast<int>(m_showList.size());
+    auto entry = [&runs](int i) {
+        for (const Run& run : runs) {
+            if (i < run.count) return run.type;
+            i -= run.count;
+        }
+        return -1;
+    };
+    bool took = false;
     for (int c = 0; c < Col_InMap; ++c) {
         for (int r = 0; r < Row_InMap; ++r) {
             if (ElementType_Arr[r][c] != 0) continue;
             // The first candidate is drawn from the bag itself, as GetElementType would draw it from a fresh
             // copy: most cells take it, and only a refused one needs the working set without that colour.
             int t = -1;
-            if (!m_showList.empty()) {
-                t = m_showList[engine::Random::Global().Range(0, static_cast<int>(m_showList.size()))];
+            if (left > 0) {
+                t = entry(engine::Random::Global().Range(0, left));
                 if (MatchElement(r, c, t)) {
-                    InitElementSet();
-                    elementSet.erase(std::remove(elementSet.begin(), elementSet.end(), t), elementSet.end());
+                    // The working set: the bag's entries in their order, less that colour.
+                    elementSet.clear();
+                    for (const Run& run : runs)
+                        if (run.type != t) elementSet.insert(elementSet.end(), run.count, run.type);
                     t = GetElementType();
                     while (t != -1 && MatchElement(r, c, t)) t = GetElementType();
                 }
             }
             ElementType_Arr[r][c] = t;
-            if (t != -1) {
-                FirstSeen* seen = t >= 0 && t < static_cast<int>(firstSeen.size()) ? &firstSeen[t] : nullptr;
-                const int from = seen ? std::max(0, seen->at - (taken - seen->taken)) : 0;
-                auto it = std::find(m_showList.begin() + from, m_showList.end(), t);
-                if (it != m_showList.end()) {
-                    if (seen) *seen = {static_cast<int>(it - m_showList.begin()), taken + 1};
-                    m_showList.erase(it);
-                    ++taken;
+            if (t == -1) continue;
+            for (Run& run : runs)
+                if (run.type == t && run.count > 0) {
+                    --run.count;
+                    --left;
+                    took = true;
+                    break;
                 }
-            }
         }
     }
+    if (!took) return;
+    m_showList.clear();
+    for (const Run& run : runs) m_showList.insert(m_showList.end(), run.count, run.type);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -366,8 +390,9 @@ void GameControl::ClearBoard() {
 bool GameControl::InitMap() {
     m_loadError.clear();
     if (m_mapData) {
-        // A record handed over in code gets the same checks as a file.
-        if (std::string problem = m_mapData->Validate(); !problem.empty()) {
+        // A record handed over in code gets the same checks as a file, unless it had them before.
+        if (std::string problem = m_mapDataChecked ? std::string() : m_mapData->Validate();
+            !problem.empty()) {
             m_loadError = "level " + std::to_string(m_level) + ": " + problem;
             return false;
         }
@@ -618,6 +643,7 @@ void GameControl::PlaceCoats(const MapData& d) {
 
 void GameControl::InitBoard() {
     m_boards.clear();
+    if (!m_buildTouchCells) return;
     m_boards.reserve(static_cast<size_t>(Row_InMap * Col_InMap));
     for (int r = 0; r < Row_InMap; ++r) {
         for (int c = 0; c < Col_InMap; ++c) {

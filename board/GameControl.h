@@ -168,14 +168,21 @@ class GameControl : public engine::Node {
     // Whether the board talks to the process-wide shell (event bus, Global); off for simulator threads, which
     // must share nothing with each other.
     bool m_useShell = true;
+    // Whether the level build makes the touch cells of its rectangle; off for a simulator thread, which feeds
+    // its moves through cells of its own kept for all its plays (nothing but input reads the cells).
+    bool m_buildTouchCells = true;
 
     // Scene start: layout, helpers, flags, the level build, the idle timer. False (with m_loadError) when the
     // level could not be read; nothing is built then.
     bool Start();
     // Scene end: stops the scene's animations and timers and leaves the event bus.
     void End();
-    // Plays this record instead of reading the level resource.
-    void SetMapData(MapData data) { m_mapData = std::move(data); }
+    // Plays this record instead of reading the level resource; `checked`: the caller has had its Validate
+    // pass already (the simulator checks its level once for all its plays), so the build does not repeat it.
+    void SetMapData(MapData data, bool checked = false) {
+        m_mapData = std::move(data);
+        m_mapDataChecked = checked;
+    }
 
     // Builds the whole board from the level record. False (with m_loadError) when the record cannot be read.
     bool InitMap();
@@ -218,7 +225,7 @@ class GameControl : public engine::Node {
     BaseBox* CreateBox(int r, int c, engine::Vec2 at);
     // Removes a blocker from every cell that references it and destroys it.
     void RemoveObstacle(Obstacle* obs);
-    // The touch cells of the full rectangle.
+    // The touch cells of the full rectangle (none where m_buildTouchCells is off).
     void InitBoard();
 
     // ---- swap input (defined with the touch cells) ----
@@ -330,5 +337,6 @@ class GameControl : public engine::Node {
     int64_t m_openPopDue = 0;         // its due time in micros
     uint64_t m_openPopOrder = 0;      // the place among same-time calls its last piece took
     bool m_started = false;
-    bool m_listening = false;  // subscribed to ON_GET_REWARD
+    bool m_listening = false;       // subscribed to ON_GET_REWARD
+    bool m_mapDataChecked = false;  // m_mapData passed its Validate before it was handed over
 };

@@ -15,6 +15,7 @@
 #include "board/GameFinish.h"
 #include "board/GameGuide.h"
 #include "board/TargetLayer.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameClear.h"
 #include "board/rules/GameDoObj.h"
@@ -65,12 +66,14 @@ engine::Picture* BindTargetBox(engine::Node* panel, int i) {
         box = targets->Add<engine::Picture>(name, "m3game/ui/target_box");
         box->SetSize(104, 104);
         box->SetPosition(0, 100.0f - 122.0f * static_cast<float>(i));
-        box->Add<engine::Picture>("icon", "m3game/target/1")->SetSize(78, 78);
+        // The icon only shows the target's code: where nothing is seen it is not made. The count label and
+        // the tick stay, since the counters and the tick's timing go through them.
+        if (fx::Shown()) box->Add<engine::Picture>("icon", "m3game/target/1")->SetSize(78, 78);
         box->Add<engine::Label>("Text", "0")->SetPosition(0, -44);
         box->Add<engine::Picture>("gou", "m3game/ui/gou")->SetActive(false);
         return box;
     }
-    FindOrAdd<engine::Picture>(box, "icon", "m3game/target/1")->SetSize(78, 78);
+    if (fx::Shown()) FindOrAdd<engine::Picture>(box, "icon", "m3game/target/1")->SetSize(78, 78);
     engine::Label* text = box->FindAs<engine::Label>("Text");
     if (!text) box->Add<engine::Label>("Text", "0")->SetPosition(0, -44);
     if (!box->Find("gou")) box->Add<engine::Picture>("gou", "m3game/ui/gou")->SetActive(false);
@@ -94,8 +97,10 @@ void BindPanels(GameControl& gc) {
             gc.m_energyImage->SetFill(engine::FillMethod::Vertical, 0);
             gc.m_energyImage->SetFillAmount(0);
         }
-        gc.m_timeFlyObj = newBar ? bar->Add<engine::Picture>("icon", "m3game/ui/energy_icon")
-                                 : FindOrAdd<engine::Picture>(bar, "icon", "m3game/ui/energy_icon");
+        // The bar's icon only shows which fly piece the bar gives: where nothing is seen it is not made.
+        if (fx::Shown())
+            gc.m_timeFlyObj = newBar ? bar->Add<engine::Picture>("icon", "m3game/ui/energy_icon")
+                                     : FindOrAdd<engine::Picture>(bar, "icon", "m3game/ui/energy_icon");
         gc.m_bearText = panel->FindAs<engine::Label>("bear/Text");
     }
     if (!gc.m_5MoveLeft) {
@@ -112,7 +117,8 @@ void BindPanels(GameControl& gc) {
             skip->SetColor(engine::Color(0, 0, 0, 0));
             skip->SetRaycastTarget(true);
             skip->SetActive(false);
-            skip->Add<engine::Picture>("tip", "m3game/combo/tapskip");
+            // Where nothing is seen the bonus round makes its tip only when it shows the panel.
+            if (fx::Shown()) skip->Add<engine::Picture>("tip", "m3game/combo/tapskip");
             gc.m_skipPanel = skip;
         }
     }

@@ -352,10 +352,40 @@ int MoveSearch::RealScore(const SimMove& m) {
     return score;
 }
 
+// The touch cells a simulator thread feeds its moves through, kept for all its plays instead of a board's
+// worth built and freed with every level: a cell outside any board speaks to the live one.
+class TouchCells {
+  public:
+    // The cells of a rows x cols rectangle into `out`, each with the values of a new cell at its (r, c).
+    void Lay(int rows, int cols, Layer<Board*>& out) {
+        const size_t needed = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+        while (cells_.size() < needed) cells_.push_back(std::make_unique<Board>());
+        size_t k = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                Board* b = cells_[k++].get();
+                // What a move leaves in a cell; its timer went with the last play's scheduler.
+                b->row = r;
+                b->col = c;
+                b->MoveTouch = true;
+                b->BeginPoint = {};
+                b->m_dbClick = false;
+                out[r][c] = b;
+            }
+    }
+
+  private:
+    std::vector<std::unique_ptr<Board>> cells_;
+};
+// Made at the thread's first play, after the scheduler and tweens its cells end with.
+thread_local TouchCells t_touchCells;
+
 // One play in progress: the board, its touch cells and what the debug hooks saw.
 class Play {
   public:
-    Play(const SimConfig& config, uint64_t seed) : config_(config), botRandom_(seed ^ 0x5bd1e9955bd1e995ull) {
+    // `levelChecked`: the config's level record has passed its Validate already.
+    Play(const SimConfig& config, uint64_t seed, bool levelChecked)
+        : config_(config), levelChecked_(levelChecked), botRandom_(seed ^ 0x5bd1e9955bd1e995ull) {
         result_.seed = seed;
     }
 
@@ -380,6 +410,7 @@ class Play {
     Board* Touch(int r, int c) const { return gc_->InBoard(r, c) ? touch_[r][c] : nullptr; }
 
     const SimConfig& config_;
+    bool levelChecked_;
     engine::Random botRandom_;
     PlayResult result_;
     std::unique_ptr<GameControl> gc_;
@@ -538,14 +569,14 @@ PlayResult Play::Run() {
     engine::Scheduler& s = engine::Scheduler::Current();
     gc_ = std::make_unique<GameControl>();
     gc_->m_useShell = false;
-    gc_->SetMapData(config_.level);
+    gc_->m_buildTouchCells = false;
+    gc_->SetMapData(config_.level, levelChecked_);
     gc_->onTurnStep = [this](std::string_view step) { OnStep(step); };
     const bool built = gc_->Start();
     if (!built) {
         Problem("the level was not built: " + gc_->m_loadError);
     } else {
-        for (Board* b : gc_->m_boards)
-            if (b && gc_->InBoard(b->row, b->col)) touch_[b->row][b->col] = b;
+        t_touchCells.Lay(gc_->Row_InMap, gc_->Col_InMap, touch_);
         const int startMoves = gc_->m_moveNum;
         if (RunToRest(true)) {
             size_t listed = 0;
@@ -668,6 +699,8 @@ uint64_t BoardDigest(const GameControl& g) {
         }
         // The other common one is -1 (nothing in a layer's cell): eight bytes of 0xff, no shifts to make.
         if (v == -1) {
+            // Unrolled: the loop's own count and jump cost as much as the byte steps.
+#pragma GCC unroll 8
             for (int i = 0; i < 8; ++i) h = (h ^ 0xff) * kPrime;
             return;
         }
@@ -713,7 +746,7 @@ std::optional<SimMove> GreedyMove(GameControl& gc) {
     return MoveSearch(gc).Best();
 }
 
-PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
+PlayResult PlayOnce(const SimConfig& config, uint64_t seed, bool levelChecked) {
     // A scheduler, tweens and generator of the play's own: nothing of an earlier play (or of the caller)
     // leaks in.
     engine::Scheduler& outer = engine::Scheduler::Current();
@@ -727,14 +760,15 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed) {
     engine::Tweens::SetCallbacksOnly(!config.tweenValues);
     PlayResult result;
     try {
-        result = Play(config, seed).Run();
+        result = Play(config, seed, levelChecked).Run();
     } catch (const std::exception& e) {
         result.seed = seed;
         result.problems.push_back("seed " + std::to_string(seed) + ": the play threw: " + e.what());
     }
     engine::Node::FlushDestroyed();
-    engine::Tweens::KillAll();
-    own.Reset();
+    // A play that ran to its end has emptied both already; only one that threw leaves anything behind.
+    if (engine::Tweens::ActiveCount() > 0) engine::Tweens::KillAll();
+    if (own.PendingCount() > 0) own.Reset();
     engine::Scheduler::SetCurrent(&outer);
     engine::Tweens::SetCallbacksOnly(callbacksOnly);
     rnd = saved;
@@ -773,10 +807,14 @@ SimSummary RunPlays(const SimConfig& config) {
     s.jobs = std::max(1, std::min(config.jobs, std::max(1, plays)));
     s.plays.resize(static_cast<size_t>(plays));
     const auto start = std::chrono::steady_clock::now();
+    // Every play builds the same record: it is checked once here (a record that fails is checked by each play
+    // again, which reports it).
+    const bool checked = plays > 0 && config.level.Validate().empty();
     std::atomic<int> next{0};
     auto worker = [&] {
         for (int i = next++; i < plays; i = next++)
-            s.plays[static_cast<size_t>(i)] = PlayOnce(config, config.seed + static_cast<uint64_t>(i));
+            s.plays[static_cast<size_t>(i)] =
+                PlayOnce(config, config.seed + static_cast<uint64_t>(i), checked);
     };
     if (s.jobs == 1) {
         worker();

@@ -67,7 +67,8 @@ struct PlayResult {
 };
 
 // Plays one play on the calling thread, with its own scheduler and generator for the duration.
-PlayResult PlayOnce(const SimConfig& config, uint64_t seed);
+// `levelChecked`: the config's level record has passed its Validate already, so the build skips it.
+PlayResult PlayOnce(const SimConfig& config, uint64_t seed, bool levelChecked = false);
 
 // The moves a bot could make on a board at rest, in scan order (c outer, r inner): swaps the board would
 // accept and double taps on specials that fire where they stand.

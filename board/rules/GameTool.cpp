@@ -11,6 +11,7 @@
 #include "board/GameFinish.h"
 #include "board/GameGuide.h"
 #include "board/rules/Cage.h"
+#include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
 #include "board/rules/GameClear.h"
 #include "board/rules/PaoPao.h"
@@ -101,11 +102,14 @@ void GameTool::FindSlots() {
             btn = bar->Add<engine::Button>(name, gameControl->toolBgSp[0]);
             btn->SetSize(104, 104);
             btn->SetPosition(0, 168 - 112 * i);
-            toolIcon[i] = btn->Add<engine::Picture>("icon", kToolLook[i]);
-            toolIcon[i]->SetSize(78, 78);
-            toolAdd[i] = btn->Add<engine::Picture>("numBg", gameControl->addSp[1]);
-            toolAdd[i]->SetSize(42, 42);
-            toolText[i] = btn->Add<engine::Label>("Text");
+            // The slot's picture and count only show toolNums: where nothing is seen they are not made.
+            if (fx::Shown()) {
+                toolIcon[i] = btn->Add<engine::Picture>("icon", kToolLook[i]);
+                toolIcon[i]->SetSize(78, 78);
+                toolAdd[i] = btn->Add<engine::Picture>("numBg", gameControl->addSp[1]);
+                toolAdd[i]->SetSize(42, 42);
+                toolText[i] = btn->Add<engine::Label>("Text");
+            }
         }
         toolBtns[i] = btn;
         m_btnAlive[i] = btn->AliveToken();

@@ -282,6 +282,18 @@ TEST(Sim, ALevelThatDoesNotBuildIsAProblem) {
     const PlayResult p = PlayOnce(c, 1);
     ASSERT_FALSE(p.problems.empty());
     EXPECT_NE(p.problems.front().find("the level was not built"), std::string::npos) << p.problems.front();
+    // A batch checks its record once for all its plays; each play of a record that fails still says why.
+    auto reason = [](const std::string& m) {
+        const size_t at = m.find("the level was not built");
+        return at == std::string::npos ? std::string() : m.substr(at);
+    };
+    c.plays = 3;
+    const SimSummary s = RunPlays(c);
+    ASSERT_EQ(s.plays.size(), 3u);
+    for (const PlayResult& q : s.plays) {
+        ASSERT_FALSE(q.problems.empty());
+        EXPECT_EQ(reason(q.problems.front()), reason(p.problems.front())) << q.problems.front();
+    }
 }
 
 TEST(Sim, SoakOfTheShippedLevelsKeepsTheInvariants) {

@@ -67,27 +67,36 @@ double LatestLanding(int r, double delay) {
 }
 
 TEST(Targets, TwoTargetsOfOneColourFillInOrderAndAFullTargetTakesNoMore) {
-    engine::Random::Global().Seed(4);
-    BoardFixture b(kPlain, [](MapData& d) { Targets(d, {{1, 2}, {1, 3}}); });
-    GameControl& g = b.gc();
-    std::vector<std::pair<int, int>> seen;
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_TRUE(g.gameAction->CollectTarget(0, 0, 1)) << k;
-        seen.emplace_back(g.m_targetCounts[0], g.m_targetCounts[1]);
+    // A board that nothing shows makes no target icons, but it counts and ticks its boxes the same.
+    const bool callbacksOnly = engine::Tweens::CallbacksOnly();
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        engine::Tweens::SetCallbacksOnly(!shown);
+        engine::Random::Global().Seed(4);
+        BoardFixture b(kPlain, [](MapData& d) { Targets(d, {{1, 2}, {1, 3}}); });
+        GameControl& g = b.gc();
+        std::vector<std::pair<int, int>> seen;
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_TRUE(g.gameAction->CollectTarget(0, 0, 1)) << k;
+            seen.emplace_back(g.m_targetCounts[0], g.m_targetCounts[1]);
+        }
+        EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 3}, {0, 3}, {0, 2}, {0, 1}, {0, 0}}));
+        EXPECT_FALSE(g.gameAction->CollectTarget(0, 0, 1)) << "both targets are full";
+        EXPECT_FALSE(g.gameAction->CollectTarget(0, 0, 2)) << "no target of that colour";
+        // What the panel shows follows once the icons have landed: both boxes end ticked, their labels
+        // hidden.
+        EXPECT_EQ(g.m_targetCounts2[0], 2);
+        b.Run(LatestLanding(0, 0.1) + 0.01);
+        EXPECT_EQ(g.m_targetCounts2[0], 0);
+        EXPECT_EQ(g.m_targetCounts2[1], 0);
+        b.Run(1.0);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(g.m_targeText[i]->ActiveSelf()) << i;
+            EXPECT_TRUE(g.m_targetBox[i]->Find("gou")->ActiveSelf()) << i;
+            EXPECT_EQ(g.m_targetBox[i]->Find("icon") != nullptr, shown) << i;
+        }
     }
-    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 3}, {0, 3}, {0, 2}, {0, 1}, {0, 0}}));
-    EXPECT_FALSE(g.gameAction->CollectTarget(0, 0, 1)) << "both targets are full";
-    EXPECT_FALSE(g.gameAction->CollectTarget(0, 0, 2)) << "no target of that colour";
-    // What the panel shows follows once the icons have landed: both boxes end ticked, their labels hidden.
-    EXPECT_EQ(g.m_targetCounts2[0], 2);
-    b.Run(LatestLanding(0, 0.1) + 0.01);
-    EXPECT_EQ(g.m_targetCounts2[0], 0);
-    EXPECT_EQ(g.m_targetCounts2[1], 0);
-    b.Run(1.0);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(g.m_targeText[i]->ActiveSelf()) << i;
-        EXPECT_TRUE(g.m_targetBox[i]->Find("gou")->ActiveSelf()) << i;
-    }
+    engine::Tweens::SetCallbacksOnly(callbacksOnly);
 }
 
 TEST(Targets, APieceClearedAfterItsTargetIsDonePlaysItsOrdinaryEffect) {

@@ -16,6 +16,7 @@
 #include "board/rules/VideoTool.h"
 #include "engine/scene/Widgets.h"
 #include "engine/time/Scheduler.h"
+#include "engine/tween/Tween.h"
 #include "shell/Global.h"
 #include "shell/SaveManager.h"
 #include "tests/board/ToolFixture.h"
@@ -207,6 +208,33 @@ TEST(BoosterBar, EachSlotOpensAtItsLevelAndShowsItsWalletElement) {
         b.gc().OnToolClick(3);
         EXPECT_EQ(b.gc().m_toolIndex, k.open[3] ? 3 : -1);
     }
+}
+
+TEST(BoosterBar, ABoardNothingShowsKeepsEachSlotsCountAndLockWithoutItsPictures) {
+    const bool callbacksOnly = engine::Tweens::CallbacksOnly();
+    engine::Tweens::SetCallbacksOnly(true);
+    {
+        ToolBoard b(24, PlainRows(4, 4));
+        b.Wallet().toolNums = {9, 9, 9, 5, 7, 0, 2};
+        b.gc().gameTool->InitTool();
+        const GameTool& t = *b.gc().gameTool;
+        const std::array<int, 4> counts{5, 7, 0, 2};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("slot " + std::to_string(i));
+            EXPECT_EQ(t.toolNums[i], counts[i]);
+            EXPECT_EQ(t.toolBtns[i]->Interactable(), i < 2);
+            EXPECT_EQ(t.toolIcon[i], nullptr);
+            EXPECT_EQ(t.toolText[i], nullptr);
+        }
+        // The slots still answer the rules: an open one with boosters is selected, a spent one counts down.
+        b.gc().ControlTouch = true;
+        b.gc().OnToolClick(1);
+        EXPECT_EQ(b.gc().m_toolIndex, 1);
+        b.gc().gameTool->UseTool(1);
+        EXPECT_EQ(t.toolNums[1], 6);
+        EXPECT_EQ(b.Wallet().toolNums[4], 6);
+    }
+    engine::Tweens::SetCallbacksOnly(callbacksOnly);
 }
 
 TEST(BoosterBar, TheCrossDrawsOnElementFourAndTheBombOnFive) {
