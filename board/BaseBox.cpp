@@ -62,6 +62,8 @@ thread_local WaitingList t_waiting;
 void StopWaiting(BaseBox* box) {
     if (t_waitingGone) return;
     auto& list = t_waiting.pieces;
+    // A sweep has taken the whole list already (the common way a waiting piece is freed).
+    if (list.empty()) return;
     auto it = std::find(list.begin(), list.end(), box);
     if (it != list.end()) list.erase(it);
 }
@@ -110,20 +112,24 @@ void BaseBox::Release(std::unique_ptr<engine::Node> self) {
 }
 
 void BaseBox::Renew(std::string_view name) {
-    engine::Node::Renew(name);
-    // The coat, badges and anything else added are made again when the renewed piece needs them; a picture
-    // someone took away is made anew.
-    bool hasPicture = false;
-    for (size_t i = ChildCount(); i-- > 0;) {
-        engine::Node* child = Child(i);
-        if (child == m_texture) {
-            hasPicture = true;
-            continue;
+    RenewNode(name);
+    // Most pieces never had more than their picture: nothing to look through then.
+    bool hasPicture = ChildCount() == 1 && Child(0) == m_texture;
+    if (!hasPicture) {
+        // The coat, badges and anything else added are made again when the renewed piece needs them; a
+        // picture someone took away is made anew.
+        for (size_t i = ChildCount(); i-- > 0;) {
+            engine::Node* child = Child(i);
+            if (child == m_texture) {
+                hasPicture = true;
+                continue;
+            }
+            std::unique_ptr<engine::Node> drop = child->Detach();
         }
-        std::unique_ptr<engine::Node> drop = child->Detach();
     }
+    // The piece made its picture a plain one: renewed as such, without the virtual call.
     if (hasPicture)
-        m_texture->Renew("texture");
+        m_texture->RenewPicture("texture");
     else
         m_texture = Add<engine::Picture>("texture");
     Fresh();

@@ -158,11 +158,12 @@ std::weak_ptr<const bool> Node::AliveToken() const {
     return alive_;
 }
 
-void Node::Renew(std::string_view name) {
+void Node::Renew(std::string_view name) { RenewNode(name); }
+
+void Node::RenewValues() {
     if (Queued()) t_doomed[doomedSlot_] = nullptr;
     // What the destructor would end: calls and tweens made for the node after its Destroy().
     EndCalls();
-    if (name_ != name) name_ = name;
     position_ = {0, 0};
     scale_ = {1, 1};
     pivot_ = {0.5f, 0.5f};
