@@ -107,12 +107,18 @@ bool BaseBox::WaitsInParent() {
 void BaseBox::Release(std::unique_ptr<engine::Node> self) {
     if (IsWaiting()) StopWaiting(this);
     if (!self) return;
-    Renew("BaseBox");
+    // The name as a literal, so it is compared in place.
+    RenewNode("BaseBox");
+    RenewParts();
     t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
 }
 
 void BaseBox::Renew(std::string_view name) {
     RenewNode(name);
+    RenewParts();
+}
+
+void BaseBox::RenewParts() {
     // Most pieces never had more than their picture: nothing to look through then.
     bool hasPicture = ChildCount() == 1 && Child(0) == m_texture;
     if (!hasPicture) {

@@ -14,6 +14,8 @@ namespace {
 thread_local std::vector<Node*> t_doomed;
 // Spare stacks for Destroy's walk, kept for reuse (a destroy that OnDestroy starts takes another one).
 thread_local std::vector<std::vector<Node*>> t_spareStacks;
+// The waiting children a sweep takes out, kept for its buffer.
+thread_local std::vector<std::unique_ptr<Node>> t_releasing;
 
 bool IsInSubtree(const Node* n, const Node* root) {
     for (; n; n = n->Parent())
@@ -64,13 +66,6 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     }
     child->parent_ = this;
     // Most nodes that have children have a few (a piece and its pictures): grow once, not three times.
-    if (children_.capacity() == 0) children_.reserve(4);
-    children_.push_back(std::move(child));
-    return children_.back().get();
-}
-
-Node* Node::AddFreeChild(std::unique_ptr<Node> child) {
-    child->parent_ = this;
     if (children_.capacity() == 0) children_.reserve(4);
     children_.push_back(std::move(child));
     return children_.back().get();
@@ -294,22 +289,30 @@ void Node::EndSubtreeCalls() {
 
 void Node::ReleaseWaitingChildren() {
     // The children before the first waiting one stay where they are.
-    size_t kept = 0;
-    while (kept < children_.size() && !children_[kept]->waiting_) ++kept;
-    for (size_t i = kept; i < children_.size(); ++i) {
-        if (!children_[i]->waiting_) {
-            // Every slot from `kept` up to `i` is empty already: a swap moves the child down, deleting
-            // nothing.
-            children_[kept].swap(children_[i]);
-            ++kept;
-            continue;
-        }
-        std::unique_ptr<Node> child = std::move(children_[i]);
+    auto first = children_.begin();
+    const auto end = children_.end();
+    while (first != end && !(*first)->waiting_) ++first;
+    if (first == end) return;
+    // One pass without calls moves the others down in their order and the waiting ones aside; Release comes
+    // after, in the same order, for the waiting ones alone.
+    std::vector<std::unique_ptr<Node>>& aside = t_releasing;
+    const size_t from = aside.size();
+    auto kept = first;
+    for (auto it = first; it != end; ++it) {
+        if ((*it)->waiting_)
+            aside.push_back(std::move(*it));
+        else
+            *kept++ = std::move(*it);
+    }
+    children_.erase(kept, end);
+    // A Release that sweeps again appends after these and takes its own back.
+    for (size_t i = from; i < aside.size(); ++i) {
+        std::unique_ptr<Node> child = std::move(aside[i]);
         child->parent_ = nullptr;
         Node* raw = child.get();
         raw->Release(std::move(child));
     }
-    children_.resize(kept);
+    aside.resize(from);
 }
 
 bool Node::ActiveInHierarchy() const {

@@ -45,7 +45,12 @@ public:
     Node* AddChild(std::unique_ptr<Node> child);
     // AddChild for a node known to be in no tree and to hold no part of this one (a spare taken from a pool
     // of freed nodes): the checks AddChild makes for a node that may sit in a tree are skipped.
-    Node* AddFreeChild(std::unique_ptr<Node> child);
+    Node* AddFreeChild(std::unique_ptr<Node> child) {
+        child->parent_ = this;
+        // Most nodes that have children have a few (a piece and its pictures): grow once, not three times.
+        if (children_.capacity() == 0) children_.reserve(4);
+        return children_.emplace_back(std::move(child)).get();
+    }
     // Creates a child of type T in place.
     template <class T = Node, class... A>
     T* Add(A&&... args) {
