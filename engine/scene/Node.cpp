@@ -176,7 +176,8 @@ void Node::RenewValues() {
     freeing_ = false;
     waiting_ = false;
     // endedAt_ stays: the renew's EndCalls above ended every call and tween tied to this address until then.
-    // Most nodes never had a handler: an empty one is left as it is, not swapped with an empty one.
+    // Most nodes never had a handler: one test for all six, and an empty one is left as it is.
+    if (!HasHandler()) return;
     if (onPointerDown) onPointerDown = nullptr;
     if (onPointerUp) onPointerUp = nullptr;
     if (onBeginDrag) onBeginDrag = nullptr;
@@ -189,7 +190,8 @@ void Node::Release(std::unique_ptr<Node> self) {
     self.reset();
 }
 
-void Node::MarkDestroyed() {
+// Inlined into the destroy walk: it runs for every destroyed node, and most of its work is a few tests.
+[[gnu::always_inline]] inline void Node::MarkDestroyed() {
     destroyed_ = true;
     OnDestroy();
     if (alive_) *alive_ = false;
@@ -213,7 +215,7 @@ void Node::MarkDescendants() {
         Node* only = children_[0].get();
         if (only->destroyed_) return;
         only->MarkDestroyed();
-        only->MarkDescendants();
+        if (!only->children_.empty()) only->MarkDescendants();
         return;
     }
     // Depth first, last child first, as a stack walks it.
@@ -237,20 +239,8 @@ void Node::DestroyChildren() {
     for (auto& c : children_) c->Destroy();
 }
 
-void Node::FlushDoomed() {
-    // Destructors may destroy more nodes; those are appended and freed in the same pass.
-    for (size_t i = 0; i < t_doomed.size(); ++i) {
-        Node* n = t_doomed[i];
-        if (!n) continue;
-        t_doomed[i] = nullptr;
-        n->doomedSlot_ = -1;
-        n->DestroyNow();
-    }
-    t_doomed.clear();
-    t_anyDoomed = false;
-}
-
-void Node::DestroyNow() {
+// Inlined into the flush, its one caller.
+[[gnu::always_inline]] inline void Node::DestroyNow() {
     // A root is freed by whoever owns it (the scene manager); a child is freed by its parent, or taken back
     // by its class's spares.
     if (!parent_) return;
@@ -261,6 +251,20 @@ void Node::DestroyNow() {
     // Freed in all but memory: what the destructors of the node and its subtree would end ends now.
     waiting_ = true;
     EndSubtreeCalls();
+}
+
+void Node::FlushDoomed() {
+    std::vector<Node*>& doomed = t_doomed;
+    // Destructors may destroy more nodes; those are appended and freed in the same pass.
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        Node* n = doomed[i];
+        if (!n) continue;
+        doomed[i] = nullptr;
+        n->doomedSlot_ = -1;
+        n->DestroyNow();
+    }
+    doomed.clear();
+    t_anyDoomed = false;
 }
 
 void Node::EndToken() {
@@ -302,7 +306,7 @@ void Node::ReleaseWaitingChildren() {
         if ((*it)->waiting_)
             aside.push_back(std::move(*it));
         else
-            *kept++ = std::move(*it);
+            (kept++)->swap(*it);  // the slot at `kept` is empty already: a swap deletes nothing
     }
     children_.erase(kept, end);
     // A Release that sweeps again appends after these and takes its own back.

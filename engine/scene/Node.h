@@ -231,6 +231,11 @@ private:
     bool InQueue() const;
     // Renew's part after the name: every other value, the queue slot, the token, calls and tweens.
     void RenewValues();
+    // Whether any of the six pointer handlers is set, in one test of the handlers' bits.
+    bool HasHandler() const {
+        return (static_cast<bool>(onPointerDown) | static_cast<bool>(onPointerUp) | static_cast<bool>(onBeginDrag) |
+                static_cast<bool>(onDrag) | static_cast<bool>(onEndDrag) | static_cast<bool>(onClick));
+    }
     // Ends the node's token, calls and tweens, as its destructor does.
     void EndCalls() {
         if (alive_) EndToken();
