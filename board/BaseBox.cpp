@@ -62,8 +62,6 @@ thread_local WaitingList t_waiting;
 void StopWaiting(BaseBox* box) {
     if (t_waitingGone) return;
     auto& list = t_waiting.pieces;
-    // A sweep has taken the whole list already (the common way a waiting piece is freed).
-    if (list.empty()) return;
     auto it = std::find(list.begin(), list.end(), box);
     if (it != list.end()) list.erase(it);
 }
@@ -105,7 +103,8 @@ bool BaseBox::WaitsInParent() {
 }
 
 void BaseBox::Release(std::unique_ptr<engine::Node> self) {
-    if (IsWaiting()) StopWaiting(this);
+    // A sweep has taken the whole list already (the common way a waiting piece is freed).
+    if (IsWaiting() && !t_waitingGone && !t_waiting.pieces.empty()) StopWaiting(this);
     if (!self) return;
     // The name as a literal, so it is compared in place.
     RenewNode("BaseBox");

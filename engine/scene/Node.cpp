@@ -248,9 +248,16 @@ void Node::DestroyChildren() {
         Release(Detach());
         return;
     }
-    // Freed in all but memory: what the destructors of the node and its subtree would end ends now.
+    // Freed in all but memory: what the destructors of the node and its subtree would end ends now. Most
+    // waiting nodes hold only children without their own (a piece and its picture): no walk below them.
     waiting_ = true;
-    EndSubtreeCalls();
+    EndCalls();
+    for (auto& c : children_) {
+        if (c->children_.empty())
+            c->EndCalls();
+        else
+            c->EndSubtreeCalls();
+    }
 }
 
 void Node::FlushDoomed() {
