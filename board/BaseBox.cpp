@@ -103,27 +103,38 @@ bool BaseBox::WaitsInParent() {
 }
 
 void BaseBox::Release(std::unique_ptr<engine::Node> self) {
-    if (IsWaiting()) StopWaiting(this);
+    // A sweep has taken the whole list already (the common way a waiting piece is freed).
+    if (IsWaiting() && !t_waitingGone && !t_waiting.pieces.empty()) StopWaiting(this);
     if (!self) return;
-    Renew("BaseBox");
+    // The name as a literal, so it is compared in place.
+    RenewNode("BaseBox");
+    RenewParts();
     t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
 }
 
 void BaseBox::Renew(std::string_view name) {
-    engine::Node::Renew(name);
-    // The coat, badges and anything else added are made again when the renewed piece needs them; a picture
-    // someone took away is made anew.
-    bool hasPicture = false;
-    for (size_t i = ChildCount(); i-- > 0;) {
-        engine::Node* child = Child(i);
-        if (child == m_texture) {
-            hasPicture = true;
-            continue;
+    RenewNode(name);
+    RenewParts();
+}
+
+void BaseBox::RenewParts() {
+    // Most pieces never had more than their picture: nothing to look through then.
+    bool hasPicture = ChildCount() == 1 && Child(0) == m_texture;
+    if (!hasPicture) {
+        // The coat, badges and anything else added are made again when the renewed piece needs them; a
+        // picture someone took away is made anew.
+        for (size_t i = ChildCount(); i-- > 0;) {
+            engine::Node* child = Child(i);
+            if (child == m_texture) {
+                hasPicture = true;
+                continue;
+            }
+            std::unique_ptr<engine::Node> drop = child->Detach();
         }
-        std::unique_ptr<engine::Node> drop = child->Detach();
     }
+    // The piece made its picture a plain one: renewed as such, without the virtual call.
     if (hasPicture)
-        m_texture->Renew("texture");
+        m_texture->RenewPicture("texture");
     else
         m_texture = Add<engine::Picture>("texture");
     Fresh();

@@ -132,6 +132,8 @@ class BaseBox final : public engine::Node {
     // Sets every field to what a new piece has, and its one child, the picture, to its first size: the
     // constructor and a renewed spare both end here.
     void Fresh();
+    // Renew after the node's own values: the children and then every field.
+    void RenewParts();
     void ShowPicture(const std::string& key, bool nativeSize);
     // Move() with at least one step.
     float PlayFall();

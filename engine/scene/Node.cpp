@@ -14,6 +14,8 @@ namespace {
 thread_local std::vector<Node*> t_doomed;
 // Spare stacks for Destroy's walk, kept for reuse (a destroy that OnDestroy starts takes another one).
 thread_local std::vector<std::vector<Node*>> t_spareStacks;
+// The waiting children a sweep takes out, kept for its buffer.
+thread_local std::vector<std::unique_ptr<Node>> t_releasing;
 
 bool IsInSubtree(const Node* n, const Node* root) {
     for (; n; n = n->Parent())
@@ -64,13 +66,6 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     }
     child->parent_ = this;
     // Most nodes that have children have a few (a piece and its pictures): grow once, not three times.
-    if (children_.capacity() == 0) children_.reserve(4);
-    children_.push_back(std::move(child));
-    return children_.back().get();
-}
-
-Node* Node::AddFreeChild(std::unique_ptr<Node> child) {
-    child->parent_ = this;
     if (children_.capacity() == 0) children_.reserve(4);
     children_.push_back(std::move(child));
     return children_.back().get();
@@ -158,11 +153,12 @@ std::weak_ptr<const bool> Node::AliveToken() const {
     return alive_;
 }
 
-void Node::Renew(std::string_view name) {
+void Node::Renew(std::string_view name) { RenewNode(name); }
+
+void Node::RenewValues() {
     if (Queued()) t_doomed[doomedSlot_] = nullptr;
     // What the destructor would end: calls and tweens made for the node after its Destroy().
     EndCalls();
-    if (name_ != name) name_ = name;
     position_ = {0, 0};
     scale_ = {1, 1};
     pivot_ = {0.5f, 0.5f};
@@ -180,7 +176,8 @@ void Node::Renew(std::string_view name) {
     freeing_ = false;
     waiting_ = false;
     // endedAt_ stays: the renew's EndCalls above ended every call and tween tied to this address until then.
-    // Most nodes never had a handler: an empty one is left as it is, not swapped with an empty one.
+    // Most nodes never had a handler: one test for all six, and an empty one is left as it is.
+    if (!HasHandler()) return;
     if (onPointerDown) onPointerDown = nullptr;
     if (onPointerUp) onPointerUp = nullptr;
     if (onBeginDrag) onBeginDrag = nullptr;
@@ -193,7 +190,8 @@ void Node::Release(std::unique_ptr<Node> self) {
     self.reset();
 }
 
-void Node::MarkDestroyed() {
+// Inlined into the destroy walk: it runs for every destroyed node, and most of its work is a few tests.
+[[gnu::always_inline]] inline void Node::MarkDestroyed() {
     destroyed_ = true;
     OnDestroy();
     if (alive_) *alive_ = false;
@@ -217,7 +215,7 @@ void Node::MarkDescendants() {
         Node* only = children_[0].get();
         if (only->destroyed_) return;
         only->MarkDestroyed();
-        only->MarkDescendants();
+        if (!only->children_.empty()) only->MarkDescendants();
         return;
     }
     // Depth first, last child first, as a stack walks it.
@@ -241,20 +239,8 @@ void Node::DestroyChildren() {
     for (auto& c : children_) c->Destroy();
 }
 
-void Node::FlushDoomed() {
-    // Destructors may destroy more nodes; those are appended and freed in the same pass.
-    for (size_t i = 0; i < t_doomed.size(); ++i) {
-        Node* n = t_doomed[i];
-        if (!n) continue;
-        t_doomed[i] = nullptr;
-        n->doomedSlot_ = -1;
-        n->DestroyNow();
-    }
-    t_doomed.clear();
-    t_anyDoomed = false;
-}
-
-void Node::DestroyNow() {
+// Inlined into the flush, its one caller.
+[[gnu::always_inline]] inline void Node::DestroyNow() {
     // A root is freed by whoever owns it (the scene manager); a child is freed by its parent, or taken back
     // by its class's spares.
     if (!parent_) return;
@@ -262,9 +248,30 @@ void Node::DestroyNow() {
         Release(Detach());
         return;
     }
-    // Freed in all but memory: what the destructors of the node and its subtree would end ends now.
+    // Freed in all but memory: what the destructors of the node and its subtree would end ends now. Most
+    // waiting nodes hold only children without their own (a piece and its picture): no walk below them.
     waiting_ = true;
-    EndSubtreeCalls();
+    EndCalls();
+    for (auto& c : children_) {
+        if (c->children_.empty())
+            c->EndCalls();
+        else
+            c->EndSubtreeCalls();
+    }
+}
+
+void Node::FlushDoomed() {
+    std::vector<Node*>& doomed = t_doomed;
+    // Destructors may destroy more nodes; those are appended and freed in the same pass.
+    for (size_t i = 0; i < doomed.size(); ++i) {
+        Node* n = doomed[i];
+        if (!n) continue;
+        doomed[i] = nullptr;
+        n->doomedSlot_ = -1;
+        n->DestroyNow();
+    }
+    doomed.clear();
+    t_anyDoomed = false;
 }
 
 void Node::EndToken() {
@@ -293,22 +300,30 @@ void Node::EndSubtreeCalls() {
 
 void Node::ReleaseWaitingChildren() {
     // The children before the first waiting one stay where they are.
-    size_t kept = 0;
-    while (kept < children_.size() && !children_[kept]->waiting_) ++kept;
-    for (size_t i = kept; i < children_.size(); ++i) {
-        if (!children_[i]->waiting_) {
-            // Every slot from `kept` up to `i` is empty already: a swap moves the child down, deleting
-            // nothing.
-            children_[kept].swap(children_[i]);
-            ++kept;
-            continue;
-        }
-        std::unique_ptr<Node> child = std::move(children_[i]);
+    auto first = children_.begin();
+    const auto end = children_.end();
+    while (first != end && !(*first)->waiting_) ++first;
+    if (first == end) return;
+    // One pass without calls moves the others down in their order and the waiting ones aside; Release comes
+    // after, in the same order, for the waiting ones alone.
+    std::vector<std::unique_ptr<Node>>& aside = t_releasing;
+    const size_t from = aside.size();
+    auto kept = first;
+    for (auto it = first; it != end; ++it) {
+        if ((*it)->waiting_)
+            aside.push_back(std::move(*it));
+        else
+            (kept++)->swap(*it);  // the slot at `kept` is empty already: a swap deletes nothing
+    }
+    children_.erase(kept, end);
+    // A Release that sweeps again appends after these and takes its own back.
+    for (size_t i = from; i < aside.size(); ++i) {
+        std::unique_ptr<Node> child = std::move(aside[i]);
         child->parent_ = nullptr;
         Node* raw = child.get();
         raw->Release(std::move(child));
     }
-    children_.resize(kept);
+    aside.resize(from);
 }
 
 bool Node::ActiveInHierarchy() const {

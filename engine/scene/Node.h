@@ -4,6 +4,7 @@
 // classes derive from Node for behaviour; timers and tweens owned by a node end when it is destroyed.
 // Coordinates are canvas units with y growing upwards; a node's position is its pivot's offset from its
 // anchor point in the parent's rectangle.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +45,12 @@ public:
     Node* AddChild(std::unique_ptr<Node> child);
     // AddChild for a node known to be in no tree and to hold no part of this one (a spare taken from a pool
     // of freed nodes): the checks AddChild makes for a node that may sit in a tree are skipped.
-    Node* AddFreeChild(std::unique_ptr<Node> child);
+    Node* AddFreeChild(std::unique_ptr<Node> child) {
+        child->parent_ = this;
+        // Most nodes that have children have a few (a piece and its pictures): grow once, not three times.
+        if (children_.capacity() == 0) children_.reserve(4);
+        return children_.emplace_back(std::move(child)).get();
+    }
     // Creates a child of type T in place.
     template <class T = Node, class... A>
     T* Add(A&&... args) {
@@ -97,6 +103,14 @@ public:
     // new alive token (old ones read as freed). Children stay as they are: their owner renews or drops
     // them. A class with values of its own renews them too.
     virtual void Renew(std::string_view name);
+    // Node::Renew without the virtual call, for a pool that renews nodes of a type it knows; inline, so a
+    // name given as a literal is compared in place.
+    void RenewNode(std::string_view name) {
+        // A pool renews its nodes under the name they already have: no copy then.
+        if (name_.size() != name.size() || std::memcmp(name_.data(), name.data(), name.size()) != 0)
+            name_ = name;
+        RenewValues();
+    }
 
     // ---- activity ----
     bool ActiveSelf() const { return active_; }
@@ -215,6 +229,13 @@ private:
     // Whether the node waits in the queue of nodes to free (most never were: no look at the queue then).
     bool Queued() const { return doomedSlot_ >= 0 && InQueue(); }
     bool InQueue() const;
+    // Renew's part after the name: every other value, the queue slot, the token, calls and tweens.
+    void RenewValues();
+    // Whether any of the six pointer handlers is set, in one test of the handlers' bits.
+    bool HasHandler() const {
+        return (static_cast<bool>(onPointerDown) | static_cast<bool>(onPointerUp) | static_cast<bool>(onBeginDrag) |
+                static_cast<bool>(onDrag) | static_cast<bool>(onEndDrag) | static_cast<bool>(onClick));
+    }
     // Ends the node's token, calls and tweens, as its destructor does.
     void EndCalls() {
         if (alive_) EndToken();

@@ -10,17 +10,6 @@ namespace engine {
 
 Picture::Picture(std::string name, std::string key) : Node(std::move(name)), key_(std::move(key)) {}
 
-void Picture::Renew(std::string_view name) {
-    Node::Renew(name);
-    key_.clear();
-    fillAmount_ = 1;
-    fillMethod_ = FillMethod::Horizontal;
-    fillOrigin_ = 0;
-    flipX_ = flipY_ = false;
-    slice_ = 0;
-    alphaHit_ = 0;
-}
-
 void Picture::SetNativeSize() {
     auto size = key_.empty() ? std::nullopt : Resources::PictureSize(key_);
     SetSize(size.value_or(Vec2{100, 100}));

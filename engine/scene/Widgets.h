@@ -46,7 +46,18 @@ public:
     bool HitTest(Vec2 canvasPoint) const override;
     void Draw(RenderTarget& target, const Affine& world, const Color& tint) const override;
     // A renewed picture shows no texture, in full, unmirrored, unsliced.
-    void Renew(std::string_view name) override;
+    void Renew(std::string_view name) override { RenewPicture(name); }
+    // Renew without the virtual call, for a pool that knows its node is a plain picture.
+    void RenewPicture(std::string_view name) {
+        RenewNode(name);
+        key_.clear();
+        fillAmount_ = 1;
+        fillMethod_ = FillMethod::Horizontal;
+        fillOrigin_ = 0;
+        flipX_ = flipY_ = false;
+        slice_ = 0;
+        alphaHit_ = 0;
+    }
 
 private:
     // Renew() sets each of these back to the value here.

@@ -26,7 +26,10 @@ Scheduler& Scheduler::Own() {
 
 void Scheduler::SetCurrent(Scheduler* s) {
     current_ = s;
-    OwnerTies::NoteAll();
+    // An owner can only have calls here it never ended if the scheduler holds owned calls now: the ones
+    // made from here on are noted as they are tied. A play's new, empty scheduler leaves every node's
+    // last end standing.
+    if (!Current().byOwner_.Empty()) OwnerTies::NoteAll();
 }
 
 void Scheduler::Grow() {

@@ -443,6 +443,8 @@ TEST_F(SceneTest, ARecycledNodeEndsWhatIsTiedToItAfterItsRenew) {
         std::function<void(Node* n, Scheduler& other, bool* ran)> tie;
         // Whether `other` is the current scheduler when the flush ends the destroyed node's calls.
         bool otherCurrentAtFlush;
+        // Whether the tie comes before the renew, which ends only what the current scheduler holds.
+        bool tiedBeforeRenew = false;
     };
     const Case cases[] = {
         {"a call owned by it",
@@ -468,6 +470,12 @@ TEST_F(SceneTest, ARecycledNodeEndsWhatIsTiedToItAfterItsRenew) {
              Scheduler::SetCurrent(back);
          },
          true},
+        {"a call owned by it in another scheduler since before its renew, current when its flush comes",
+         [](Node* n, Scheduler& other, bool* ran) {
+             other.After(
+                 0.1, [ran] { *ran = true; }, n);
+         },
+         true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -479,12 +487,13 @@ TEST_F(SceneTest, ARecycledNodeEndsWhatIsTiedToItAfterItsRenew) {
         top.ReleaseWaitingChildren();
         ASSERT_EQ(spares.size(), 1u);
         Node* n = spares[0].get();
+        bool ran = false;
+        if (k.tiedBeforeRenew) k.tie(n, other, &ran);
         n->Renew("kept");
         top.AddChild(std::move(spares[0]));
         spares.clear();
 
-        bool ran = false;
-        k.tie(n, other, &ran);
+        if (!k.tiedBeforeRenew) k.tie(n, other, &ran);
         n->Destroy();
         if (k.otherCurrentAtFlush) Scheduler::SetCurrent(&other);
         Node::FlushDestroyed();
