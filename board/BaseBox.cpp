@@ -183,7 +183,8 @@ void BaseBox::InitRandom(int r, int c) {
         InitQiu(r, c);
     } else if (m_type > 7) {
         InitPingZi();
-    } else if (m_type >= 1) {
+    } else if (m_type >= 1 && fx::Shown()) {
+        // The colour's picture only shows the type; where nothing is drawn no one looks at it.
         ShowPicture(boxSps[m_type - 1], false);
     }
 }
