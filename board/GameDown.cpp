@@ -131,37 +131,46 @@ void GameDown::TakeCellPicture() {
 
 void GameDown::TakeColumnPicture(int r) {
     const GameControl* gc = gameControl;
+    // The board's size and the column's layers are taken once: the row bits are unsigned ints, which the
+    // compiler must assume may be the board's ints, so it would read them again after every store.
+    const int cols = gc->Col_InMap;
+    const auto& codes = gc->ChessBoard_Arr[r];
+    const auto& obstacles = gc->Obstacle_Arr[r];
+    const auto& cages = gc->Cage_Arr[r];
+    const auto& bubbles = gc->PaoPao_Arr[r];
+    const auto& entrances = gc->Tp_Up_Arr[r];
+    const auto& exits = gc->Tp_Down_Arr[r];
+    auto& cells = m_cells[r];
     const std::uint32_t bit = std::uint32_t{1} << r;
-    for (int c = 0; c < gc->Col_InMap; ++c) {
-        FillCell& cell = m_cells[r][c];
-        const bool open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
-        const bool fill = open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
-        const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
-        cell.below = hole ? m_cells[r][c - 1].below : c - 1;
+    auto setBit = [bit](std::uint32_t& bits, bool on) { bits = (bits & ~bit) | (on ? bit : 0); };
+    int below = -1;  // the first row under the current one that is not a hole
+    for (int c = 0; c < cols; ++c) {
+        const int code = codes[c];
+        const bool open = code == 0 && !obstacles[c];
+        const bool fill = open && !cages[c] && !bubbles[c];  // IsFillCell
+        cells[c].below = below;
+        if (code != GameControl::__Can_Fill_) below = c;
         // IsExistDown's entry cells: the top row without a portal exit, and cells under a spawner.
-        const bool topEntry = c == gc->Col_InMap - 1 && gc->Tp_Down_Arr[r][c] == 0;
-        const bool underSpawner =
-            c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
-        auto setBit = [bit](std::uint32_t& bits, bool on) { bits = on ? bits | bit : bits & ~bit; };
+        const bool topEntry = c == cols - 1 && exits[c] == 0;
+        const bool underSpawner = c + 1 < cols && codes[c + 1] == GameControl::__Can_Create_;
         setBit(m_openBits[c], open);
         setBit(m_fillBits[c], fill);
         setBit(m_obstacleBits[c], !fill);  // inside the board CheckIsObstacle is exactly the other cells
-        setBit(m_portalBits[c], fill && gc->Tp_Up_Arr[r][c] > 0);
+        setBit(m_portalBits[c], fill && entrances[c] > 0);
         setBit(m_entryBits[c], fill && (topEntry || underSpawner));
     }
     // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
     bool closedAbove = false;
-    for (int c = gc->Col_InMap - 1; c >= 0; --c) {
-        const int code = gc->ChessBoard_Arr[r][c];
+    int above = cols;  // the first row over the current one that is not a hole
+    for (int c = cols - 1; c >= 0; --c) {
+        const int code = codes[c];
         if (code == GameControl::__Can_Create_)
             closedAbove = false;
-        else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
-                 gc->PaoPao_Arr[r][c])
+        else if (code == GameControl::__Not_Fill_Create_ || obstacles[c] || cages[c] || bubbles[c])
             closedAbove = true;
-        m_closedBits[c] = closedAbove ? m_closedBits[c] | bit : m_closedBits[c] & ~bit;
-        const bool holeAbove =
-            c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Fill_;
-        m_cells[r][c].above = holeAbove ? m_cells[r][c + 1].above : c + 1;
+        setBit(m_closedBits[c], closedAbove);
+        cells[c].above = above;
+        if (code != GameControl::__Can_Fill_) above = c;
     }
 }
 
@@ -327,18 +336,20 @@ void GameDown::AddNewBox(int r, int c) {
 bool GameDown::MakeNewBox(int r, int c) {
     GameControl* gc = gameControl;
     if (gc->Box_Arr[r][c]) return false;
-    // New pieces wait hidden one cell above their first cell; the first step of their fall shows them.
-    BaseBox* box = gc->CreateBox(r, c, gc->GetPoint(r, c + 1).xy());
+    // New pieces wait hidden one cell above their first cell; the first step of their fall shows them. The
+    // cell is empty, so the piece goes straight into the piece layer (CreateBox would first clear the cell);
+    // each initialiser below gives it its cell.
+    BaseBox* box = BaseBox::Make(gc->m_boxLayer);
+    box->SetPosition(gc->GetPoint(r, c + 1).xy());
     box->SetActive(false);
     box->SetGroupAlpha(0);
 
-    engine::Random& rnd = engine::Random::Global();
     if (gc->m_existNutNums < gc->m_curNutNums && gc->m_existNutNums < gc->m_remainNutNums &&
-        rnd.Range(0, 100) < 50) {
+        engine::Random::Global().Range(0, 100) < 50) {
         box->InitDuck(r, c, 0);
         gc->m_existNutNums += 1;
     } else if (gc->gameFinish->isWin) {
-        box->InitType(r, c, rnd.Range(1, 7), 0);
+        box->InitType(r, c, engine::Random::Global().Range(1, 7), 0);
     } else {
         box->InitRandom(r, c);
     }
