@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -100,33 +101,29 @@ void GameDown::TakeCellPicture() {
         key = {rows,         cols,           gc->ChessBoard_Arr, gc->Obstacle_Arr,
                gc->Cage_Arr, gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
         for (int r = 0; r < rows; ++r) TakeColumnPicture(r);
+        m_changedColumns = 0;
         return;
     }
-    // Most refills find the fixed cells as they were: one comparison of each layer tells. Where a layer
-    // changed (a blocker went), only that layer is compared column by column.
-    const bool codes = SameOnBoard(key.codes, gc->ChessBoard_Arr, rows, cols);
-    const bool obstacles = SameOnBoard(key.obstacles, gc->Obstacle_Arr, rows, cols);
-    const bool cages = SameOnBoard(key.cages, gc->Cage_Arr, rows, cols);
-    const bool bubbles = SameOnBoard(key.bubbles, gc->PaoPao_Arr, rows, cols);
-    const bool entrances = SameOnBoard(key.entrances, gc->Tp_Up_Arr, rows, cols);
-    const bool exits = SameOnBoard(key.exits, gc->Tp_Down_Arr, rows, cols);
-    if (codes && obstacles && cages && bubbles && entrances && exits) return;
-    // A cell's picture depends only on the cells of its own column r, so only changed columns are retaken.
-    for (int r = 0; r < rows; ++r) {
-        bool changed = false;
-        auto take = [&](bool same, auto& kept, const auto& now) {
-            if (same || kept[r] == now[r]) return;
-            kept[r] = now[r];
-            changed = true;
-        };
-        take(codes, key.codes, gc->ChessBoard_Arr);
-        take(obstacles, key.obstacles, gc->Obstacle_Arr);
-        take(cages, key.cages, gc->Cage_Arr);
-        take(bubbles, key.bubbles, gc->PaoPao_Arr);
-        take(entrances, key.entrances, gc->Tp_Up_Arr);
-        take(exits, key.exits, gc->Tp_Down_Arr);
-        if (changed) TakeColumnPicture(r);
+    // A cell's picture depends only on the cells of its own column r, so only the columns told are retaken.
+    for (std::uint32_t left = m_changedColumns & ((std::uint32_t{1} << rows) - 1); left != 0;
+         left &= left - 1) {
+        const int r = std::countr_zero(left);
+        key.codes[r] = gc->ChessBoard_Arr[r];
+        key.obstacles[r] = gc->Obstacle_Arr[r];
+        key.cages[r] = gc->Cage_Arr[r];
+        key.bubbles[r] = gc->PaoPao_Arr[r];
+        key.entrances[r] = gc->Tp_Up_Arr[r];
+        key.exits[r] = gc->Tp_Down_Arr[r];
+        TakeColumnPicture(r);
     }
+    m_changedColumns = 0;
+    assert(SameOnBoard(key.codes, gc->ChessBoard_Arr, rows, cols) &&
+           SameOnBoard(key.obstacles, gc->Obstacle_Arr, rows, cols) &&
+           SameOnBoard(key.cages, gc->Cage_Arr, rows, cols) &&
+           SameOnBoard(key.bubbles, gc->PaoPao_Arr, rows, cols) &&
+           SameOnBoard(key.entrances, gc->Tp_Up_Arr, rows, cols) &&
+           SameOnBoard(key.exits, gc->Tp_Down_Arr, rows, cols) &&
+           "the board's fixed cells changed without FixedCellsChanged: the refill's picture is stale");
 }
 
 void GameDown::TakeColumnPicture(int r) {

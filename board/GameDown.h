@@ -26,6 +26,12 @@ class GameDown {
     void FillBox();
     // All per-column new-piece counters back to 0.
     void ResetColCount();
+    // A blocker, cage or bubble blocker came or went in column r: the next refill retakes its picture of that
+    // column. Whatever changes those layers of a built board says so here, since the refill no longer
+    // compares them with its picture (a Debug build checks that nothing went untold).
+    void FixedCellsChanged(int r) { m_changedColumns |= std::uint32_t{1} << r; }
+    // The board is built anew: every column's codes, portals and blockers may differ.
+    void FixedCellsChanged() { m_changedColumns = ~std::uint32_t{0}; }
     // Settles the grid: repeated passes from the top row down until a pass moves nothing.
     void FindNeedFill();
     // Spawns a new piece into an empty entry cell; true if the cell now holds a piece.
@@ -61,8 +67,7 @@ class GameDown {
     // row can look at the row over it without a bounds test.
     using RowBits = std::array<std::uint32_t, kMapCapacity + 1>;
 
-    // The board's fixed cells as the picture was taken from; a refill retakes it only when they differ,
-    // since blockers, cages and bubble blockers change between refills far less often than pieces.
+    // The board's fixed cells as the picture was taken from, for the check that every change was told.
     struct PictureKey {
         int rows = -1, cols = -1;
         Layer<int> codes{};
@@ -73,6 +78,9 @@ class GameDown {
         Layer<int> exits{};
     };
     PictureKey m_pictureKey{};
+    // Columns r whose fixed cells changed since the picture was taken (bit r); a refill retakes only those,
+    // since blockers, cages and bubble blockers change between refills far less often than pieces.
+    std::uint32_t m_changedColumns = 0;
     Layer<FillCell> m_cells{};  // the picture of the board's fixed cells, kept while the key matches
     RowBits m_openBits{};       // playable, blocker-free cells: CheckIsNoBox once they hold no piece
     RowBits m_fillBits{};       // refill cells (IsFillCell)
@@ -87,7 +95,7 @@ class GameDown {
     // Cells whose piece got a path in this refill: Move() has nothing to play for any other piece.
     RowBits m_pathBits{};
 
-    // Retakes the picture of the board's fixed cells where they changed since it was taken.
+    // Retakes the picture of the board's fixed cells in the columns that changed since it was taken.
     void TakeCellPicture();
     // The picture of column r, from the board's codes, blockers and portals.
     void TakeColumnPicture(int r);

@@ -225,6 +225,7 @@ TEST(FindNeedFill, CagesAndBubbleBlockersHoldTheirPieces) {
         engine::Node* gone = cage ? static_cast<engine::Node*>(g.Cage_Arr[0][1]) : g.PaoPao_Arr[0][1];
         g.Cage_Arr[0][1] = nullptr;
         g.PaoPao_Arr[0][1] = nullptr;
+        g.gameDown->FixedCellsChanged(0);
         gone->Destroy();
         Settle(b, 1);
         EXPECT_EQ(b.At(0, 0), one);
@@ -376,9 +377,12 @@ TEST(FindNeedFill, MovesAndCreatesAsAPlainScanOfEveryCell) {
                                 box->Destroy();
                             }
                         }
-                        for (auto& col : g.Obstacle_Arr)
-                            for (auto& obs : col)
-                                if (obs && clearing.Range(0, 2) == 0) obs = nullptr;
+                        for (int r = 0; r < kMapCapacity; ++r)
+                            for (auto& obs : g.Obstacle_Arr[r])
+                                if (obs && clearing.Range(0, 2) == 0) {
+                                    obs = nullptr;
+                                    g.gameDown->FixedCellsChanged(r);
+                                }
                     }
                     for (int r = 0; r < g.Row_InMap; ++r)
                         for (int c = 0; c < g.Col_InMap; ++c)
