@@ -49,8 +49,7 @@ void GameDown::ResetColCount() {
 }
 
 void GameDown::FindNeedFill() {
-    TakeCellPicture();
-    SeedVisits();
+    SeedVisits(TakeCellPicture());
     // The direction holds for the whole refill, so each visit loop is built for one.
     if (m_fillDir == 1 ? Settle<true>() : Settle<false>()) return;
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
@@ -87,7 +86,7 @@ bool GameDown::VisitRow(int c) {
     return moved;
 }
 
-void GameDown::TakeCellPicture() {
+std::uint32_t GameDown::TakeCellPicture() {
     const GameControl* gc = gameControl;
     PictureKey& key = m_pictureKey;
     const int rows = gc->Row_InMap, cols = gc->Col_InMap;
@@ -101,12 +100,15 @@ void GameDown::TakeCellPicture() {
         key = {rows,         cols,           gc->ChessBoard_Arr, gc->Obstacle_Arr,
                gc->Cage_Arr, gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
         for (int r = 0; r < rows; ++r) TakeColumnPicture(r);
+        // Nothing is known of the new board's pieces yet.
+        m_emptyBits.fill(0);
+        m_toldEmpty.fill(0);
         m_changedColumns = 0;
-        return;
+        return ~std::uint32_t{0};
     }
     // A cell's picture depends only on the cells of its own column r, so only the columns told are retaken.
-    for (std::uint32_t left = m_changedColumns & ((std::uint32_t{1} << rows) - 1); left != 0;
-         left &= left - 1) {
+    const std::uint32_t retaken = m_changedColumns & ((std::uint32_t{1} << rows) - 1);
+    for (std::uint32_t left = retaken; left != 0; left &= left - 1) {
         const int r = std::countr_zero(left);
         key.codes[r] = gc->ChessBoard_Arr[r];
         key.obstacles[r] = gc->Obstacle_Arr[r];
@@ -124,6 +126,7 @@ void GameDown::TakeCellPicture() {
            SameOnBoard(key.entrances, gc->Tp_Up_Arr, rows, cols) &&
            SameOnBoard(key.exits, gc->Tp_Down_Arr, rows, cols) &&
            "the board's fixed cells changed without FixedCellsChanged: the refill's picture is stale");
+    return retaken;
 }
 
 void GameDown::TakeColumnPicture(int r) {
@@ -171,14 +174,29 @@ void GameDown::TakeColumnPicture(int r) {
     }
 }
 
-void GameDown::SeedVisits() {
+void GameDown::SeedVisits(std::uint32_t retaken) {
     const GameControl* gc = gameControl;
     const int rows = gc->Row_InMap, cols = gc->Col_InMap;
-    m_emptyBits.fill(0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            if (!gc->Box_Arr[r][c]) m_emptyBits[c] |= std::uint32_t{1} << r;
-    for (int c = 0; c < cols; ++c) m_emptyBits[c] &= m_openBits[c];
+    // A cell can be empty now only if the last refill left it empty, a piece left it since (as told), or its
+    // column's fixed cells changed (a blocker that went leaves an empty cell); the others hold their pieces.
+    const std::uint32_t onBoard = (std::uint32_t{1} << rows) - 1;
+    for (int c = 0; c < cols; ++c) {
+        std::uint32_t empty = 0;
+        for (std::uint32_t maybe = (m_emptyBits[c] | m_toldEmpty[c] | retaken) & onBoard; maybe != 0;
+             maybe &= maybe - 1) {
+            const int r = std::countr_zero(maybe);
+            if (!gc->Box_Arr[r][c]) empty |= std::uint32_t{1} << r;
+        }
+        m_emptyBits[c] = empty & m_openBits[c];
+        m_toldEmpty[c] = 0;
+    }
+    assert([&] {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (((m_emptyBits[c] >> r) & 1) != (((m_openBits[c] >> r) & 1) && !gc->Box_Arr[r][c]))
+                    return false;
+        return true;
+    }() && "a piece left a cell without CellEmptied: the refill would not look at the cell");
     // NoteEmptied of every empty cell at once: its notes only add to the list and read cells nothing moves
     // meanwhile, so each row takes them as a whole, but for the fall from above, which skips holes per cell.
     m_toVisit = m_portalBits;

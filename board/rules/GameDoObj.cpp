@@ -194,6 +194,7 @@ void GameDoObj::ClearRubber(int r, int c) {
     GameAction* act = gc->gameAction.get();
     auto removeBox = [&](double seconds, double delay) {
         gc->Box_Arr[r][c] = nullptr;
+        gc->gameDown->CellEmptied(r, c);
         box->StopMove();
         ShrinkAway(box, seconds, delay);
     };
@@ -340,6 +341,7 @@ float GameDoObj::DoTimeBomb(int type) {
     }
     gc->gameAction->PlaySound("m_timebomb");
     gc->Box_Arr[r][c] = nullptr;
+    gc->gameDown->CellEmptied(r, c);
     gc->m_clearTime = 0.3f;
     return 0.3f;
 }

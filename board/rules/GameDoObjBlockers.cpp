@@ -331,6 +331,7 @@ bool GameDoObj::DoDuck() {
             gc->gameAction->PlaySound("m_duck");
             gc->gameAction->CollectTarget(r, c, kTargetDuck);
             gc->Box_Arr[r][c] = nullptr;
+            gc->gameDown->CellEmptied(r, c);
             box->StopMove();
             ShrinkAway(box, 0.1);
             gc->Status_Arr[r][c] = GC::_Available_;

@@ -374,6 +374,7 @@ TEST(FindNeedFill, MovesAndCreatesAsAPlainScanOfEveryCell) {
                             const int r = clearing.Range(0, g.Row_InMap), c = clearing.Range(0, g.Col_InMap);
                             if (BaseBox* box = g.Box_Arr[r][c]) {
                                 g.Box_Arr[r][c] = nullptr;
+                                g.gameDown->CellEmptied(r, c);
                                 box->Destroy();
                             }
                         }
