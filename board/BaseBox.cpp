@@ -441,6 +441,10 @@ inline float BaseBox::Arrive(double R) {
 }
 
 float BaseBox::PlayFall() {
+    return PlayFall(fx::Shown());
+}
+
+float BaseBox::PlayFall(bool shown) {
     // A new path starts from the cell the last one was heading for, even when its bounce is still playing.
     const bool wasFalling = m_falling;
     StopMove();
@@ -451,7 +455,7 @@ float BaseBox::PlayFall() {
 
     // Where nothing is drawn (the simulator) the path is only timed: the arrival is all the rules see, and
     // the piece goes straight to its landing place.
-    if (!fx::Shown()) {
+    if (!shown) {
         struct Timed {
             BaseBox* box;
             bool hidden;

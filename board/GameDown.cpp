@@ -10,6 +10,7 @@
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
 #include "board/GameFinish.h"
+#include "board/rules/EffectKit.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
@@ -386,13 +387,14 @@ bool GameDown::MakeNewBox(int r, int c) {
 float GameDown::RunAllBoxAction() {
     GameControl* gc = gameControl;
     float longest = 0;
+    const bool shown = fx::Shown();  // the same for every fall of the refill
     // Only gravity gives a piece a path and every refill plays them all, so the pieces off m_pathBits have
     // none, and Move() of an empty path returns 0 and touches nothing. The order is the grid's all the same:
     // each fall's arrival takes its place among the scheduler's calls in the order the falls start.
     for (int c = 0; c < gc->Col_InMap; ++c) {
         for (std::uint32_t rows = m_pathBits[c]; rows != 0; rows &= rows - 1) {
             const int r = std::countr_zero(rows);
-            if (BaseBox* box = gc->Box_Arr[r][c]) longest = std::max(longest, box->Move());
+            if (BaseBox* box = gc->Box_Arr[r][c]) longest = std::max(longest, box->Move(shown));
         }
     }
     m_pathBits.fill(0);
