@@ -471,7 +471,10 @@ float BaseBox::PlayFall(bool shown) {
         SetGroupAlpha(1);
         return Arrive(R);
     }
+    return PlayDrawnFall(hidden, pos);
+}
 
+float BaseBox::PlayDrawnFall(bool hidden, engine::Vec2 pos) {
     engine::TweenSequence seq = engine::Sequence(this);
     struct Drawn {
         BaseBox* box;

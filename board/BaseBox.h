@@ -140,6 +140,9 @@ class BaseBox final : public engine::Node {
     float PlayFall();
     // PlayFall with tweens where `shown`, timed only otherwise.
     float PlayFall(bool shown);
+    // The drawn part of PlayFall, from `pos` with the piece `hidden` until its first step. Kept out of line:
+    // its tweens would otherwise make every undrawn fall save and set up what only they use.
+    [[gnu::noinline]] float PlayDrawnFall(bool hidden, engine::Vec2 pos);
     // Sets the arrival R seconds on and drops the played path; R as the fall time.
     [[gnu::always_inline]] float Arrive(double R);
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
