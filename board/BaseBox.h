@@ -39,7 +39,7 @@ class BaseBox final : public engine::Node {
     bool m_bContract = false;  // being drawn into a forming special; no longer matches
     SpecialType m_specialType = SpecialType::No_Clear;  // special kind
     bool m_moving = false;  // a fall was started and not stopped; IsMoving() tells whether it is on its way
-    bool m_aim = false;     // an effect is flying towards it; it does not fall meanwhile
+    bool m_aim = false;                      // an effect is flying towards it; it does not fall meanwhile
     std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
     engine::TweenSequence m_moveTween;       // the running fall animation (an ended handle when none)
     bool m_canRecover = false;               // the type came from the colour bag and goes back when destroyed
@@ -147,6 +147,6 @@ class BaseBox final : public engine::Node {
     [[gnu::always_inline]] float Arrive(double R);
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)
     const engine::Scheduler* m_fallClock = nullptr;  // the scheduler the fall runs on
-    engine::Vec2 m_landPos;                          // where the running fall ends
-    bool m_falling = false;                          // a fall (or its landing bounce) is still playing
+    engine::Vec2 m_landPos;             // where the running fall ends
+    bool m_falling = false;             // a fall (or its landing bounce) is still playing
 };
