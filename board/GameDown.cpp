@@ -50,6 +50,10 @@ void GameDown::ResetColCount() {
 }
 
 void GameDown::FindNeedFill() {
+    // A drawn board looks at every cell and column each refill, as if all had been told: a removal path that
+    // forgot to tell would otherwise leave a hole for a player, and a drawn refill can afford the full look.
+    // Only the undrawn boards of the simulator rely on the notes (a Debug build checks them there).
+    if (fx::Shown()) FixedCellsChanged();
     SeedVisits(TakeCellPicture());
     // The direction holds for the whole refill, so each visit loop is built for one.
     if (m_fillDir == 1 ? Settle<true>() : Settle<false>()) return;

@@ -34,8 +34,8 @@ class GameDown {
     void FixedCellsChanged() { m_changedColumns = ~std::uint32_t{0}; }
     // A piece left cell (r, c) other than by a refill's fall (cleared, popped, collected, or swapped with an
     // empty cell): the next refill looks at the cell. Whatever empties a cell of a built board says so here,
-    // since a refill looks only at these, the cells the last one left empty and the columns whose fixed cells
-    // changed (a Debug build checks that nothing went untold).
+    // since an undrawn board's refill looks only at these, the cells the last one left empty and the columns
+    // whose fixed cells changed (a Debug build checks that nothing went untold; a drawn board looks at all).
     void CellEmptied(int r, int c) { m_toldEmpty[c] |= std::uint32_t{1} << r; }
     // Settles the grid: repeated passes from the top row down until a pass moves nothing.
     void FindNeedFill();
