@@ -194,7 +194,8 @@ void BaseBox::InitRandom(int r, int c) {
         InitQiu(r, c);
     } else if (m_type > 7) {
         InitPingZi();
-    } else if (m_type >= 1) {
+    } else if (m_type >= 1 && fx::Shown()) {
+        // The colour's picture only shows the type; where nothing is drawn no one looks at it.
         ShowPicture(boxSps[m_type - 1], false);
     }
 }
@@ -451,6 +452,10 @@ inline float BaseBox::Arrive(double R) {
 }
 
 float BaseBox::PlayFall() {
+    return PlayFall(fx::Shown());
+}
+
+float BaseBox::PlayFall(bool shown) {
     // A new path starts from the cell the last one was heading for, even when its bounce is still playing.
     const bool wasFalling = m_falling;
     StopMove();
@@ -461,7 +466,7 @@ float BaseBox::PlayFall() {
 
     // Where nothing is drawn (the simulator) the path is only timed: the arrival is all the rules see, and
     // the piece goes straight to its landing place.
-    if (!fx::Shown()) {
+    if (!shown) {
         struct Timed {
             BaseBox* box;
             bool hidden;
@@ -477,7 +482,10 @@ float BaseBox::PlayFall() {
         SetGroupAlpha(1);
         return Arrive(R);
     }
+    return PlayDrawnFall(hidden, pos);
+}
 
+float BaseBox::PlayDrawnFall(bool hidden, engine::Vec2 pos) {
     engine::TweenSequence seq = engine::Sequence(this);
     struct Drawn {
         BaseBox* box;

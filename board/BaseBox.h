@@ -105,6 +105,9 @@ class BaseBox final : public engine::Node {
     // Plays the pending fall and returns the seconds until the piece has arrived (0 with no steps: gravity
     // asks every piece, and most have none).
     float Move() { return arrayOfPoint.empty() ? 0 : PlayFall(); }
+    // Move() for a caller playing many falls at once, which asks fx::Shown() once for all: `shown` is its
+    // answer.
+    float Move(bool shown) { return arrayOfPoint.empty() ? 0 : PlayFall(shown); }
     // Stops the running fall.
     void StopMove() {
         m_falling = false;
@@ -137,6 +140,11 @@ class BaseBox final : public engine::Node {
     void ShowPicture(const std::string& key, bool nativeSize);
     // Move() with at least one step.
     float PlayFall();
+    // PlayFall with tweens where `shown`, timed only otherwise.
+    float PlayFall(bool shown);
+    // The drawn part of PlayFall, from `pos` with the piece `hidden` until its first step. Kept out of line:
+    // its tweens would otherwise make every undrawn fall save and set up what only they use.
+    [[gnu::noinline]] float PlayDrawnFall(bool hidden, engine::Vec2 pos);
     // Sets the arrival R seconds on and drops the played path; R as the fall time.
     [[gnu::always_inline]] float Arrive(double R);
     engine::Scheduler::Mark m_arrival;               // where the running fall arrives (never, once stopped)

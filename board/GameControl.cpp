@@ -346,15 +346,19 @@ BaseBox* GameControl::CreateBox(int r, int c, engine::Vec2 at) {
 
 void GameControl::RemoveObstacle(Obstacle* obs) {
     if (!obs) return;
-    for (auto& col : Obstacle_Arr)
-        for (auto& cell : col)
-            if (cell == obs) cell = nullptr;
+    for (int r = 0; r < kMapCapacity; ++r)
+        for (auto& cell : Obstacle_Arr[r])
+            if (cell == obs) {
+                cell = nullptr;
+                if (gameDown) gameDown->FixedCellsChanged(r);
+            }
     obs->Destroy();
 }
 
 void GameControl::SetObstacleAt(int r, int c, Obstacle* obs) {
     if (Obstacle* old = Obstacle_Arr[r][c]; old && old != obs) RemoveObstacle(old);
     Obstacle_Arr[r][c] = obs;
+    if (gameDown) gameDown->FixedCellsChanged(r);
 }
 
 void GameControl::ClearBoard() {
@@ -381,6 +385,8 @@ void GameControl::ClearBoard() {
     FlySearch_Arr = {};
     Guide_Arr = {};
     for (auto& v : Tp_Down_Vec_Arr) v = {};
+    // The next refill takes its picture of the fixed cells anew, whatever the new board's size.
+    if (gameDown) gameDown->FixedCellsChanged();
     m_boards.clear();
     m_showList.clear();
     elementSet.clear();

@@ -3,6 +3,7 @@
 
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
+#include "board/GameDown.h"
 #include "board/GameGuide.h"
 #include "board/GameMatch.h"
 #include "board/rules/Cage.h"
@@ -168,6 +169,7 @@ void GameControl::ChangeBoxWithBox(BaseBox* box1, int row2, int col2) {
     const int r1 = box1->m_row, c1 = box1->m_col;
     BaseBox* other = Box_Arr[row2][col2];
     Box_Arr[r1][c1] = other == box1 ? box1 : other;
+    if (!other && gameDown) gameDown->CellEmptied(r1, c1);
     Box_Arr[row2][col2] = box1;
     box1->m_row = row2;
     box1->m_col = col2;

@@ -201,6 +201,7 @@ void GameControl::DoClear(bool flag) {
                 PopAway(box, 0);
             }
             Box_Arr[r][c] = nullptr;
+            gameDown->CellEmptied(r, c);
             state = _Available_;
         } else if (state > _Prepare_To_Clear_) {
             m_energy += 10;
@@ -221,6 +222,7 @@ void GameControl::DoClear(bool flag) {
                 box->StopMove();
                 PopAway(box, 0.2);
                 Box_Arr[r][c] = nullptr;
+                gameDown->CellEmptied(r, c);
                 state = _Available_;
             } else {
                 RecoverBoxType(box->m_type);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
 #include "board/GameFinish.h"
+#include "board/rules/EffectKit.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
@@ -48,8 +50,11 @@ void GameDown::ResetColCount() {
 }
 
 void GameDown::FindNeedFill() {
-    TakeCellPicture();
-    SeedVisits();
+    // A drawn board looks at every cell and column each refill, as if all had been told: a removal path that
+    // forgot to tell would otherwise leave a hole for a player, and a drawn refill can afford the full look.
+    // Only the undrawn boards of the simulator rely on the notes (a Debug build checks them there).
+    if (fx::Shown()) FixedCellsChanged();
+    SeedVisits(TakeCellPicture());
     // The direction holds for the whole refill, so each visit loop is built for one.
     if (m_fillDir == 1 ? Settle<true>() : Settle<false>()) return;
     engine::LogError("refill did not settle: the level's portals keep moving a piece");
@@ -86,7 +91,7 @@ bool GameDown::VisitRow(int c) {
     return moved;
 }
 
-void GameDown::TakeCellPicture() {
+std::uint32_t GameDown::TakeCellPicture() {
     const GameControl* gc = gameControl;
     PictureKey& key = m_pictureKey;
     const int rows = gc->Row_InMap, cols = gc->Col_InMap;
@@ -100,79 +105,103 @@ void GameDown::TakeCellPicture() {
         key = {rows,         cols,           gc->ChessBoard_Arr, gc->Obstacle_Arr,
                gc->Cage_Arr, gc->PaoPao_Arr, gc->Tp_Up_Arr,      gc->Tp_Down_Arr};
         for (int r = 0; r < rows; ++r) TakeColumnPicture(r);
-        return;
+        // Nothing is known of the new board's pieces yet.
+        m_emptyBits.fill(0);
+        m_toldEmpty.fill(0);
+        m_changedColumns = 0;
+        return ~std::uint32_t{0};
     }
-    // Most refills find the fixed cells as they were: one comparison of each layer tells. Where a layer
-    // changed (a blocker went), only that layer is compared column by column.
-    const bool codes = SameOnBoard(key.codes, gc->ChessBoard_Arr, rows, cols);
-    const bool obstacles = SameOnBoard(key.obstacles, gc->Obstacle_Arr, rows, cols);
-    const bool cages = SameOnBoard(key.cages, gc->Cage_Arr, rows, cols);
-    const bool bubbles = SameOnBoard(key.bubbles, gc->PaoPao_Arr, rows, cols);
-    const bool entrances = SameOnBoard(key.entrances, gc->Tp_Up_Arr, rows, cols);
-    const bool exits = SameOnBoard(key.exits, gc->Tp_Down_Arr, rows, cols);
-    if (codes && obstacles && cages && bubbles && entrances && exits) return;
-    // A cell's picture depends only on the cells of its own column r, so only changed columns are retaken.
-    for (int r = 0; r < rows; ++r) {
-        bool changed = false;
-        auto take = [&](bool same, auto& kept, const auto& now) {
-            if (same || kept[r] == now[r]) return;
-            kept[r] = now[r];
-            changed = true;
-        };
-        take(codes, key.codes, gc->ChessBoard_Arr);
-        take(obstacles, key.obstacles, gc->Obstacle_Arr);
-        take(cages, key.cages, gc->Cage_Arr);
-        take(bubbles, key.bubbles, gc->PaoPao_Arr);
-        take(entrances, key.entrances, gc->Tp_Up_Arr);
-        take(exits, key.exits, gc->Tp_Down_Arr);
-        if (changed) TakeColumnPicture(r);
+    // A cell's picture depends only on the cells of its own column r, so only the columns told are retaken.
+    const std::uint32_t retaken = m_changedColumns & ((std::uint32_t{1} << rows) - 1);
+    for (std::uint32_t left = retaken; left != 0; left &= left - 1) {
+        const int r = std::countr_zero(left);
+        key.codes[r] = gc->ChessBoard_Arr[r];
+        key.obstacles[r] = gc->Obstacle_Arr[r];
+        key.cages[r] = gc->Cage_Arr[r];
+        key.bubbles[r] = gc->PaoPao_Arr[r];
+        key.entrances[r] = gc->Tp_Up_Arr[r];
+        key.exits[r] = gc->Tp_Down_Arr[r];
+        TakeColumnPicture(r);
     }
+    m_changedColumns = 0;
+    assert(SameOnBoard(key.codes, gc->ChessBoard_Arr, rows, cols) &&
+           SameOnBoard(key.obstacles, gc->Obstacle_Arr, rows, cols) &&
+           SameOnBoard(key.cages, gc->Cage_Arr, rows, cols) &&
+           SameOnBoard(key.bubbles, gc->PaoPao_Arr, rows, cols) &&
+           SameOnBoard(key.entrances, gc->Tp_Up_Arr, rows, cols) &&
+           SameOnBoard(key.exits, gc->Tp_Down_Arr, rows, cols) &&
+           "the board's fixed cells changed without FixedCellsChanged: the refill's picture is stale");
+    return retaken;
 }
 
 void GameDown::TakeColumnPicture(int r) {
     const GameControl* gc = gameControl;
+    // The board's size and the column's layers are taken once: the row bits are unsigned ints, which the
+    // compiler must assume may be the board's ints, so it would read them again after every store.
+    const int cols = gc->Col_InMap;
+    const auto& codes = gc->ChessBoard_Arr[r];
+    const auto& obstacles = gc->Obstacle_Arr[r];
+    const auto& cages = gc->Cage_Arr[r];
+    const auto& bubbles = gc->PaoPao_Arr[r];
+    const auto& entrances = gc->Tp_Up_Arr[r];
+    const auto& exits = gc->Tp_Down_Arr[r];
+    auto& cells = m_cells[r];
     const std::uint32_t bit = std::uint32_t{1} << r;
-    for (int c = 0; c < gc->Col_InMap; ++c) {
-        FillCell& cell = m_cells[r][c];
-        const bool open = gc->ChessBoard_Arr[r][c] == 0 && !gc->Obstacle_Arr[r][c];
-        const bool fill = open && !gc->Cage_Arr[r][c] && !gc->PaoPao_Arr[r][c];  // IsFillCell
-        const bool hole = c > 0 && gc->ChessBoard_Arr[r][c - 1] == GameControl::__Can_Fill_;
-        cell.below = hole ? m_cells[r][c - 1].below : c - 1;
+    auto setBit = [bit](std::uint32_t& bits, bool on) { bits = (bits & ~bit) | (on ? bit : 0); };
+    int below = -1;  // the first row under the current one that is not a hole
+    for (int c = 0; c < cols; ++c) {
+        const int code = codes[c];
+        const bool open = code == 0 && !obstacles[c];
+        const bool fill = open && !cages[c] && !bubbles[c];  // IsFillCell
+        cells[c].below = below;
+        if (code != GameControl::__Can_Fill_) below = c;
         // IsExistDown's entry cells: the top row without a portal exit, and cells under a spawner.
-        const bool topEntry = c == gc->Col_InMap - 1 && gc->Tp_Down_Arr[r][c] == 0;
-        const bool underSpawner =
-            c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Create_;
-        auto setBit = [bit](std::uint32_t& bits, bool on) { bits = on ? bits | bit : bits & ~bit; };
+        const bool topEntry = c == cols - 1 && exits[c] == 0;
+        const bool underSpawner = c + 1 < cols && codes[c + 1] == GameControl::__Can_Create_;
         setBit(m_openBits[c], open);
         setBit(m_fillBits[c], fill);
         setBit(m_obstacleBits[c], !fill);  // inside the board CheckIsObstacle is exactly the other cells
-        setBit(m_portalBits[c], fill && gc->Tp_Up_Arr[r][c] > 0);
+        setBit(m_portalBits[c], fill && entrances[c] > 0);
         setBit(m_entryBits[c], fill && (topEntry || underSpawner));
     }
     // CheckColBoard walks up to the first spawner or wall, so each cell's answer follows from the one above.
     bool closedAbove = false;
-    for (int c = gc->Col_InMap - 1; c >= 0; --c) {
-        const int code = gc->ChessBoard_Arr[r][c];
+    int above = cols;  // the first row over the current one that is not a hole
+    for (int c = cols - 1; c >= 0; --c) {
+        const int code = codes[c];
         if (code == GameControl::__Can_Create_)
             closedAbove = false;
-        else if (code == GameControl::__Not_Fill_Create_ || gc->Obstacle_Arr[r][c] || gc->Cage_Arr[r][c] ||
-                 gc->PaoPao_Arr[r][c])
+        else if (code == GameControl::__Not_Fill_Create_ || obstacles[c] || cages[c] || bubbles[c])
             closedAbove = true;
-        m_closedBits[c] = closedAbove ? m_closedBits[c] | bit : m_closedBits[c] & ~bit;
-        const bool holeAbove =
-            c + 1 < gc->Col_InMap && gc->ChessBoard_Arr[r][c + 1] == GameControl::__Can_Fill_;
-        m_cells[r][c].above = holeAbove ? m_cells[r][c + 1].above : c + 1;
+        setBit(m_closedBits[c], closedAbove);
+        cells[c].above = above;
+        if (code != GameControl::__Can_Fill_) above = c;
     }
 }
 
-void GameDown::SeedVisits() {
+void GameDown::SeedVisits(std::uint32_t retaken) {
     const GameControl* gc = gameControl;
     const int rows = gc->Row_InMap, cols = gc->Col_InMap;
-    m_emptyBits.fill(0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            if (!gc->Box_Arr[r][c]) m_emptyBits[c] |= std::uint32_t{1} << r;
-    for (int c = 0; c < cols; ++c) m_emptyBits[c] &= m_openBits[c];
+    // A cell can be empty now only if the last refill left it empty, a piece left it since (as told), or its
+    // column's fixed cells changed (a blocker that went leaves an empty cell); the others hold their pieces.
+    const std::uint32_t onBoard = (std::uint32_t{1} << rows) - 1;
+    for (int c = 0; c < cols; ++c) {
+        std::uint32_t empty = 0;
+        for (std::uint32_t maybe = (m_emptyBits[c] | m_toldEmpty[c] | retaken) & onBoard; maybe != 0;
+             maybe &= maybe - 1) {
+            const int r = std::countr_zero(maybe);
+            if (!gc->Box_Arr[r][c]) empty |= std::uint32_t{1} << r;
+        }
+        m_emptyBits[c] = empty & m_openBits[c];
+        m_toldEmpty[c] = 0;
+    }
+    assert([&] {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (((m_emptyBits[c] >> r) & 1) != (((m_openBits[c] >> r) & 1) && !gc->Box_Arr[r][c]))
+                    return false;
+        return true;
+    }() && "a piece left a cell without CellEmptied: the refill would not look at the cell");
     // NoteEmptied of every empty cell at once: its notes only add to the list and read cells nothing moves
     // meanwhile, so each row takes them as a whole, but for the fall from above, which skips holes per cell.
     m_toVisit = m_portalBits;
@@ -327,18 +356,20 @@ void GameDown::AddNewBox(int r, int c) {
 bool GameDown::MakeNewBox(int r, int c) {
     GameControl* gc = gameControl;
     if (gc->Box_Arr[r][c]) return false;
-    // New pieces wait hidden one cell above their first cell; the first step of their fall shows them.
-    BaseBox* box = gc->CreateBox(r, c, gc->GetPoint(r, c + 1).xy());
+    // New pieces wait hidden one cell above their first cell; the first step of their fall shows them. The
+    // cell is empty, so the piece goes straight into the piece layer (CreateBox would first clear the cell);
+    // each initialiser below gives it its cell.
+    BaseBox* box = BaseBox::Make(gc->m_boxLayer);
+    box->SetPosition(gc->GetPoint(r, c + 1).xy());
     box->SetActive(false);
     box->SetGroupAlpha(0);
 
-    engine::Random& rnd = engine::Random::Global();
     if (gc->m_existNutNums < gc->m_curNutNums && gc->m_existNutNums < gc->m_remainNutNums &&
-        rnd.Range(0, 100) < 50) {
+        engine::Random::Global().Range(0, 100) < 50) {
         box->InitDuck(r, c, 0);
         gc->m_existNutNums += 1;
     } else if (gc->gameFinish->isWin) {
-        box->InitType(r, c, rnd.Range(1, 7), 0);
+        box->InitType(r, c, engine::Random::Global().Range(1, 7), 0);
     } else {
         box->InitRandom(r, c);
     }
@@ -360,13 +391,14 @@ bool GameDown::MakeNewBox(int r, int c) {
 float GameDown::RunAllBoxAction() {
     GameControl* gc = gameControl;
     float longest = 0;
+    const bool shown = fx::Shown();  // the same for every fall of the refill
     // Only gravity gives a piece a path and every refill plays them all, so the pieces off m_pathBits have
     // none, and Move() of an empty path returns 0 and touches nothing. The order is the grid's all the same:
     // each fall's arrival takes its place among the scheduler's calls in the order the falls start.
     for (int c = 0; c < gc->Col_InMap; ++c) {
         for (std::uint32_t rows = m_pathBits[c]; rows != 0; rows &= rows - 1) {
             const int r = std::countr_zero(rows);
-            if (BaseBox* box = gc->Box_Arr[r][c]) longest = std::max(longest, box->Move());
+            if (BaseBox* box = gc->Box_Arr[r][c]) longest = std::max(longest, box->Move(shown));
         }
     }
     m_pathBits.fill(0);

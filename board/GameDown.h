@@ -26,6 +26,17 @@ class GameDown {
     void FillBox();
     // All per-column new-piece counters back to 0.
     void ResetColCount();
+    // A blocker, cage or bubble blocker came or went in column r: the next refill retakes its picture of that
+    // column. Whatever changes those layers of a built board says so here, since the refill no longer
+    // compares them with its picture (a Debug build checks that nothing went untold).
+    void FixedCellsChanged(int r) { m_changedColumns |= std::uint32_t{1} << r; }
+    // The board is built anew: every column's codes, portals and blockers may differ.
+    void FixedCellsChanged() { m_changedColumns = ~std::uint32_t{0}; }
+    // A piece left cell (r, c) other than by a refill's fall (cleared, popped, collected, or swapped with an
+    // empty cell): the next refill looks at the cell. Whatever empties a cell of a built board says so here,
+    // since an undrawn board's refill looks only at these, the cells the last one left empty and the columns
+    // whose fixed cells changed (a Debug build checks that nothing went untold; a drawn board looks at all).
+    void CellEmptied(int r, int c) { m_toldEmpty[c] |= std::uint32_t{1} << r; }
     // Settles the grid: repeated passes from the top row down until a pass moves nothing.
     void FindNeedFill();
     // Spawns a new piece into an empty entry cell; true if the cell now holds a piece.
@@ -61,8 +72,7 @@ class GameDown {
     // row can look at the row over it without a bounds test.
     using RowBits = std::array<std::uint32_t, kMapCapacity + 1>;
 
-    // The board's fixed cells as the picture was taken from; a refill retakes it only when they differ,
-    // since blockers, cages and bubble blockers change between refills far less often than pieces.
+    // The board's fixed cells as the picture was taken from, for the check that every change was told.
     struct PictureKey {
         int rows = -1, cols = -1;
         Layer<int> codes{};
@@ -73,6 +83,9 @@ class GameDown {
         Layer<int> exits{};
     };
     PictureKey m_pictureKey{};
+    // Columns r whose fixed cells changed since the picture was taken (bit r); a refill retakes only those,
+    // since blockers, cages and bubble blockers change between refills far less often than pieces.
+    std::uint32_t m_changedColumns = 0;
     Layer<FillCell> m_cells{};  // the picture of the board's fixed cells, kept while the key matches
     RowBits m_openBits{};       // playable, blocker-free cells: CheckIsNoBox once they hold no piece
     RowBits m_fillBits{};       // refill cells (IsFillCell)
@@ -83,17 +96,21 @@ class GameDown {
     // Refill cells the passes still have to visit. A cell whose piece stayed put at its last visit stays put
     // until one of the cells its fall looks at changes, so it leaves the list until then.
     RowBits m_toVisit{};
-    RowBits m_emptyBits{};  // open cells holding no piece, kept by every move while the grid settles
+    // Open cells holding no piece, kept by every move while the grid settles and left as they are after it.
+    RowBits m_emptyBits{};
+    RowBits m_toldEmpty{};  // cells emptied since the last refill, as CellEmptied told
     // Cells whose piece got a path in this refill: Move() has nothing to play for any other piece.
     RowBits m_pathBits{};
 
-    // Retakes the picture of the board's fixed cells where they changed since it was taken.
-    void TakeCellPicture();
+    // Retakes the picture of the board's fixed cells in the columns that changed since it was taken; the
+    // columns retaken (bit r).
+    std::uint32_t TakeCellPicture();
     // The picture of column r, from the board's codes, blockers and portals.
     void TakeColumnPicture(int r);
     // Puts on the visit list the cells that can act as the refill starts: portal entrances and those whose
     // fall looks at an empty playable cell. Any other piece would stay put at its visit, with nothing drawn.
-    void SeedVisits();
+    // `retaken` holds the columns whose picture was just retaken: any of their cells may have emptied.
+    void SeedVisits(std::uint32_t retaken);
     // A piece left cell (r, c): the cells whose piece that lets fall, slide or appear go back on the list.
     [[gnu::always_inline]] void NoteEmptied(int r, int c);
     // A piece entered cell (r, c): only that piece can move for it, since a cell that fills up never lets

@@ -6,6 +6,7 @@
 #include "board/BaseBox.h"
 #include "board/CodedBoardBuild.h"
 #include "board/GameControl.h"
+#include "board/GameDown.h"
 #include "board/rules/BigObstacle.h"
 #include "board/rules/Cage.h"
 #include "board/rules/EffectKit.h"
@@ -672,6 +673,7 @@ void GameMatch::ContractItem(int r, int c, int type, int orow, int ocol) {
     }
     (void)type;
     g.Box_Arr[r][c] = nullptr;
+    g.gameDown->CellEmptied(r, c);
     b->m_bContract = true;
 
     // Squashed along its way in, then flown to the seed at an even speed and gone on arrival.

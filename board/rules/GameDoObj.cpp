@@ -70,6 +70,7 @@ void GameDoObj::ClearCage(int r, int c) {
     gc->gameAction->PlaySound("m_cage");
     if (cage->m_level <= 0) {
         gc->Cage_Arr[r][c] = nullptr;
+        gc->gameDown->FixedCellsChanged(r);
         ShrinkAway(cage, 0.1);
     } else {
         cage->SetLevel();
@@ -143,6 +144,7 @@ void GameDoObj::ClearPaoPao(int r, int c) {
     gc->gameAction->PlaySound("m_wood");
     if (pao->m_level <= 0) {
         gc->PaoPao_Arr[r][c] = nullptr;
+        gc->gameDown->FixedCellsChanged(r);
         ShrinkAway(pao, 0.1);
     } else {
         pao->SetLevel();
@@ -192,6 +194,7 @@ void GameDoObj::ClearRubber(int r, int c) {
     GameAction* act = gc->gameAction.get();
     auto removeBox = [&](double seconds, double delay) {
         gc->Box_Arr[r][c] = nullptr;
+        gc->gameDown->CellEmptied(r, c);
         box->StopMove();
         ShrinkAway(box, seconds, delay);
     };
@@ -333,10 +336,12 @@ float GameDoObj::DoTimeBomb(int type) {
         0.2, [bomb] { bomb->Destroy(); }, bomb);
     if (Cage* cage = gc->Cage_Arr[r][c]) {
         gc->Cage_Arr[r][c] = nullptr;
+        gc->gameDown->FixedCellsChanged(r);
         ShrinkAway(cage, 0.1);
     }
     gc->gameAction->PlaySound("m_timebomb");
     gc->Box_Arr[r][c] = nullptr;
+    gc->gameDown->CellEmptied(r, c);
     gc->m_clearTime = 0.3f;
     return 0.3f;
 }

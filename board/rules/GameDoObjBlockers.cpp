@@ -77,6 +77,7 @@ BaseBox* OnGrid(const GameControl* gc, const Watched& w) {
 void RemoveBlocker(GameControl* gc, Obstacle* obs, int r0, int c0) {
     if (obs && obs->m_kind != kBigBlocker && gc->Obstacle_Arr[r0][c0] == obs) {
         gc->Obstacle_Arr[r0][c0] = nullptr;
+        gc->gameDown->FixedCellsChanged(r0);
         gc->ObsStatus_Arr[r0][c0] = GC::_Available_;
         GameDoObj::ShrinkAway(obs, 0.1);
         return;
@@ -85,6 +86,7 @@ void RemoveBlocker(GameControl* gc, Obstacle* obs, int r0, int c0) {
         for (int c = 0; c < gc->Col_InMap; ++c) {
             if (gc->Obstacle_Arr[r][c] != obs) continue;
             gc->Obstacle_Arr[r][c] = nullptr;
+            gc->gameDown->FixedCellsChanged(r);
             gc->ObsStatus_Arr[r][c] = GC::_Available_;
         }
     GameDoObj::ShrinkAway(obs, 0.1);
@@ -329,6 +331,7 @@ bool GameDoObj::DoDuck() {
             gc->gameAction->PlaySound("m_duck");
             gc->gameAction->CollectTarget(r, c, kTargetDuck);
             gc->Box_Arr[r][c] = nullptr;
+            gc->gameDown->CellEmptied(r, c);
             box->StopMove();
             ShrinkAway(box, 0.1);
             gc->Status_Arr[r][c] = GC::_Available_;

@@ -15,6 +15,7 @@
 #include "board/GameFinish.h"
 #include "board/rules/Cage.h"
 #include "board/rules/PaoPao.h"
+#include "engine/tween/Tween.h"
 #include "engine/util/Log.h"
 #include "engine/util/Random.h"
 #include "tests/board/BoardFixture.h"
@@ -225,6 +226,7 @@ TEST(FindNeedFill, CagesAndBubbleBlockersHoldTheirPieces) {
         engine::Node* gone = cage ? static_cast<engine::Node*>(g.Cage_Arr[0][1]) : g.PaoPao_Arr[0][1];
         g.Cage_Arr[0][1] = nullptr;
         g.PaoPao_Arr[0][1] = nullptr;
+        g.gameDown->FixedCellsChanged(0);
         gone->Destroy();
         Settle(b, 1);
         EXPECT_EQ(b.At(0, 0), one);
@@ -309,7 +311,8 @@ TEST(FindNeedFill, MovesAndCreatesAsAPlainScanOfEveryCell) {
     // Random boards of walls, holes, blockers, cages, spawners, a portal and a piece an effect is flying to.
     // Each is settled by the refill and by the plain scan from the same random state, in both scan
     // directions; then a few pieces are cleared and some blockers taken away and both settle again, so the
-    // kept cell picture is retaken too.
+    // kept cell picture is retaken too. An undrawn board is told what the clearing changed, as the clear tells
+    // it; a drawn one is told nothing and must find the changes itself.
     int compared = 0;
     for (int seed = 1; seed <= 60; ++seed) {
         engine::Random layout(static_cast<uint64_t>(seed));
@@ -348,8 +351,12 @@ TEST(FindNeedFill, MovesAndCreatesAsAPlainScanOfEveryCell) {
             d.objTp = portals;
         };
         const int aimed = layout.Range(0, width * height);
-        for (int dir : {1, 0}) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (dir ? ", right to left" : ", left to right"));
+        for (int run = 0; run < 4; ++run) {
+            const int dir = run % 2;
+            const bool drawn = run >= 2;
+            SCOPED_TRACE("seed " + std::to_string(seed) + (dir ? ", right to left" : ", left to right") +
+                         (drawn ? ", drawn" : ", undrawn"));
+            engine::Tweens::SetCallbacksOnly(!drawn);
             // Both boards are built from the same random state, so their colour bags start alike.
             engine::Random::Global().Seed(static_cast<uint64_t>(seed));
             BoardFixture refill(board, edit);
@@ -373,12 +380,16 @@ TEST(FindNeedFill, MovesAndCreatesAsAPlainScanOfEveryCell) {
                             const int r = clearing.Range(0, g.Row_InMap), c = clearing.Range(0, g.Col_InMap);
                             if (BaseBox* box = g.Box_Arr[r][c]) {
                                 g.Box_Arr[r][c] = nullptr;
+                                if (!drawn) g.gameDown->CellEmptied(r, c);
                                 box->Destroy();
                             }
                         }
-                        for (auto& col : g.Obstacle_Arr)
-                            for (auto& obs : col)
-                                if (obs && clearing.Range(0, 2) == 0) obs = nullptr;
+                        for (int r = 0; r < kMapCapacity; ++r)
+                            for (auto& obs : g.Obstacle_Arr[r])
+                                if (obs && clearing.Range(0, 2) == 0) {
+                                    obs = nullptr;
+                                    if (!drawn) g.gameDown->FixedCellsChanged(r);
+                                }
                     }
                     for (int r = 0; r < g.Row_InMap; ++r)
                         for (int c = 0; c < g.Col_InMap; ++c)
@@ -392,9 +403,10 @@ TEST(FindNeedFill, MovesAndCreatesAsAPlainScanOfEveryCell) {
                 }
                 EXPECT_EQ(Settled(refill.gc()), Settled(scan.gc())) << "round " << round;
             }
+            engine::Tweens::SetCallbacksOnly(false);
         }
     }
-    EXPECT_GE(compared, 80) << "most random layouts make a level";
+    EXPECT_GE(compared, 160) << "most random layouts make a level";
 }
 
 TEST(CheckColBoard, ClosedByWallsAndBlockersBeforeASpawnerOrTheTop) {
