@@ -106,11 +106,14 @@ void GameControl::CancelPops() {
 }
 
 void GameControl::DoClear(bool flag) {
+    DoClear(flag, PassCells(*this));
+}
+
+void GameControl::DoClear(bool flag, const PassCells& marked) {
     if (gameFinish->isSkip) return;
     ShowTipTime = 100;
 
     // The steps up to the clearing visit only the cells marked now: none of them marks a cell.
-    const PassCells marked(*this);
     // Forming specials draw their lines in first, so the drawn-in pieces leave the grid before anything is
     // cleared.
     marked.EachByR([&](int r, int c) {
@@ -278,8 +281,10 @@ void GameControl::FillBoxEnd() {
         m_combo += 1;
         gameDoObj->DoDuck();
         gameMatch->MarkCascades(found);
-        gameMatch->MatchObstacle();
-        DoClear(true);
+        // The pass starts from the marks the cascades and their hits leave, taken once for both.
+        PassCells marked(*this);
+        gameMatch->MatchObstacle(marked);
+        DoClear(true, marked);
         fillWaiting = false;
         return;
     }

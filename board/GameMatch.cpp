@@ -9,6 +9,7 @@
 #include "board/rules/Cage.h"
 #include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
+#include "board/rules/GameClear.h"
 #include "board/rules/GameDoObj.h"
 #include "board/rules/Obstacle.h"
 #include "board/rules/PaoPao.h"
@@ -571,11 +572,16 @@ bool GameMatch::MatchAutoSquare(int r, int c) const {
 
 namespace {
 
-// MatchObstacle2, inlined into the walks over the marked cells. A cloth keeps the colour of the last match
-// that hit it, so the cells and their neighbours are taken in their fixed order.
-inline void HitBeside(GameControl& g, int r, int c, int type) {
+// MatchObstacle2, inlined into the walks over the marked cells; a cell that takes the hit mark joins `marked`
+// when there is one. A cloth keeps the colour of the last match that hit it, so the cells and their neighbours
+// are taken in their fixed order. Always inlined: most neighbours are settled by the first test, which costs
+// less than the registers a call saves.
+[[gnu::always_inline]] inline void HitBeside(GameControl& g, int r, int c, int type, PassCells* marked) {
     if (!g.InBoard(r, c) || g.Status_Arr[r][c] != GC::_Available_) return;
-    int& hit = g.ObsStatus_Arr[r][c];
+    auto hit = [&] {
+        g.ObsStatus_Arr[r][c] = GC::_Obs_Hit_;
+        if (marked) marked->Add(r, c);
+    };
     if (Obstacle* o = g.Obstacle_Arr[r][c]) {
         // Colour cartons and the cloth only answer to matches of their own colours.
         if (o->m_kind == 7 && o->m_type != type) return;
@@ -583,47 +589,54 @@ inline void HitBeside(GameControl& g, int r, int c, int type) {
             auto* cloth = dynamic_cast<BigObstacle*>(o);
             if (!cloth || !cloth->ExistType(type)) return;
         }
-        hit = GC::_Obs_Hit_;
+        hit();
         return;
     }
     if (g.PaoPao_Arr[r][c]) {
-        hit = GC::_Obs_Hit_;
+        hit();
         return;
     }
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || g.Cage_Arr[r][c]) return;
     // Bottles, jellies, grass bags and jam crack beside a match; diamonds and ducks do not.
     bool layered = b->m_type == 8 && (b->m_kind == 0 || b->m_kind == 2 || b->m_kind == 4 || b->m_kind == 8);
-    if (layered || b->rubberLv > 0) hit = GC::_Obs_Hit_;
+    if (layered || b->rubberLv > 0) hit();
 }
 
-inline void HitAround(GameControl& g, int r, int c, int type) {
-    HitBeside(g, r + 1, c, type);
-    HitBeside(g, r - 1, c, type);
-    HitBeside(g, r, c - 1, type);
-    HitBeside(g, r, c + 1, type);
+inline void HitAround(GameControl& g, int r, int c, int type, PassCells* marked) {
+    HitBeside(g, r + 1, c, type, marked);
+    HitBeside(g, r - 1, c, type, marked);
+    HitBeside(g, r, c - 1, type, marked);
+    HitBeside(g, r, c + 1, type, marked);
 }
 
 }  // namespace
 
 void GameMatch::MatchObstacle() {
+    PassCells marked(*gameControl);
+    MatchObstacle(marked);
+}
+
+void GameMatch::MatchObstacle(PassCells& marked) {
     GameControl& g = *gameControl;
-    const int rows = g.Row_InMap, cols = g.Col_InMap;
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r) {
-            if (g.Status_Arr[r][c] <= GC::_Build_Special_) continue;
-            const BaseBox* b = g.Box_Arr[r][c];
-            // A caged or iced piece only loses its cage or ice; it hits nothing around it.
-            if (!g.Cage_Arr[r][c] && b && b->iceLv <= 0) HitAround(g, r, c, b->m_type);
-        }
+    // Hits change only hit marks, never a cell state, so the cells the walk starts from are the ones marked
+    // before it; it walks them c outer and r inner, as a walk of the whole board meets them.
+    const PassCells before = marked;
+    before.EachByC([&](int r, int c) {
+        if (g.Status_Arr[r][c] <= GC::_Build_Special_) return;
+        const BaseBox* b = g.Box_Arr[r][c];
+        // A caged or iced piece only loses its cage or ice; it hits nothing around it.
+        if (!g.Cage_Arr[r][c] && b && b->iceLv <= 0)
+            HitAround(g, r, c, b->m_type, &marked);
+    });
 }
 
 void GameMatch::MatchObstacle(int r, int c) {
-    if (const BaseBox* b = gameControl->Box_Arr[r][c]) HitAround(*gameControl, r, c, b->m_type);
+    if (const BaseBox* b = gameControl->Box_Arr[r][c]) HitAround(*gameControl, r, c, b->m_type, nullptr);
 }
 
 void GameMatch::MatchObstacle2(int r, int c, int type) {
-    HitBeside(*gameControl, r, c, type);
+    HitBeside(*gameControl, r, c, type, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
