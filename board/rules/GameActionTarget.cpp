@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
@@ -46,6 +47,12 @@ engine::Node* Icon(GameControl* gc, const std::string& key, engine::Vec2 at) {
     p->SetSize(70, 70);
     p->SetPosition(at);
     return p;
+}
+
+// Icon of the picture `prefix` followed by `number`; the key is made only where the icon is.
+engine::Node* Icon(GameControl* gc, std::string_view prefix, int number, engine::Vec2 at) {
+    if (!fx::Shown()) return nullptr;
+    return Icon(gc, std::string(prefix) + std::to_string(number), at);
 }
 
 // A gentle curve from `from` to `to`, bowing to one side.
@@ -88,8 +95,7 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                 const int level = cake ? std::clamp(cake->m_level, 0, 7) : 0;
                 engine::Vec2 from = cake ? gc->GetPoint(cake->m_row, cake->m_col).xy() : at;
                 if (level < 4) from = from + kBigPieceShift;
-                BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_" + std::to_string(kCakePiece[level]), from), 0,
-                           true);
+                BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_", kCakePiece[level], from), 0, true);
                 break;
             }
             case kTargetBread: {
@@ -104,11 +110,11 @@ bool GameAction::CollectTarget(int r, int c, int type) {
                 const int colour = cloth ? cloth->m_collectType : 1;
                 const engine::Vec2 from =
                     (cloth ? gc->GetPoint(cloth->m_row, cloth->m_col).xy() : at) + kBigPieceShift;
-                BoxCollect(i, r, c, Icon(gc, "m3game/box/cloth" + std::to_string(colour), from), 0, true);
+                BoxCollect(i, r, c, Icon(gc, "m3game/box/cloth", colour, from), 0, true);
                 break;
             }
             default:
-                BoxCollect(i, r, c, Icon(gc, "m3game/target/" + std::to_string(type), at), 0.1f, true);
+                BoxCollect(i, r, c, Icon(gc, "m3game/target/", type, at), 0.1f, true);
                 break;
         }
         return true;
