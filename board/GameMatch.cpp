@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
@@ -355,7 +356,8 @@ struct CodeMasks {
             for (int c = 0; c < cols; ++c, bit <<= 1) {
                 const BaseBox* b = boxes[c];
                 if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
-                row[(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
+                // Unsigned: the code is known to be 0..15, and the index needs no sign extension.
+                row[static_cast<unsigned>(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
                 // Both are rare once a refill has settled: a branch each, and the common piece sets one bit.
                 if (b->IsMoving()) moving[r + 2] |= static_cast<uint16_t>(bit);
                 if (b->m_bContract) gathered[r + 2] |= static_cast<uint16_t>(bit);
@@ -446,10 +448,12 @@ void GameMatch::MarkCascade(int r, int c, const CascadeCells& found) {
     Run h{1, 0}, v{1, 0};
     for (int x = r - 1; at(x, c); --x) ++h.back;
     for (int x = r + 1; at(x, c); ++x) ++h.length;
-    for (int y = c - 1; at(r, y); --y) ++v.back;
-    for (int y = c + 1; at(r, y); ++y) ++v.length;
     h.length += h.back;
-    v.length += v.back;
+    // Along its line a run is the unbroken set bits on either side of the cell's own bit: those below it
+    // are the leading ones once they are shifted to the top of the word.
+    const unsigned line = same[r + 2];
+    v.back = c == 0 ? 0 : std::countl_one(line << (std::numeric_limits<unsigned>::digits - c));
+    v.length = 1 + v.back + std::countr_one(line >> (c + 1));
     // The four side cells are the first cells of the runs just counted.
     const int k = SquareAround(r, c, h.back > 0, h.length - h.back > 1, v.back > 0, v.length - v.back > 1, at);
     SeedCascade(r, c, MarkCounted(r, c, h, v, k));
