@@ -131,9 +131,18 @@ void GameControl::DoClear(bool flag, const PassCells& marked) {
     });
 
     const float a = gameClear->DoSpecial(marked);
-    gameDoObj->DoCage(marked);
-    gameDoObj->DoFloor(marked);
-    gameDoObj->DoObstacle(marked);
+    // One look over the marked cells finds those with a cage, with a floor or oil, and with a hit mark: the
+    // steps for those find their cells among them. None of the steps gives a marked cell a cage, a floor,
+    // oil or a hit mark (the hits they start come later), so each still meets every cell it works on.
+    PassCells caged, floored, hit;
+    marked.EachByC([&](int r, int c) {
+        if (Cage_Arr[r][c]) caged.Add(r, c);
+        if (Floor_Arr[r][c] || OilBg_Arr[r][c]) floored.Add(r, c);
+        if (ObsStatus_Arr[r][c] == _Obs_Hit_) hit.Add(r, c);
+    });
+    gameDoObj->DoCage(caged);
+    gameDoObj->DoFloor(floored);
+    gameDoObj->DoObstacle(hit);
     gameDoObj->DoIce(marked);
     const float b = m_clearTime;
     m_clearTime = -1;
