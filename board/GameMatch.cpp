@@ -53,13 +53,18 @@ inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) 
     return g.InBoard(r, c) && RestingAs(g, g.Box_Arr[r][c], r, c, type, kind);
 }
 
+// CheckSame, inlined into the walks along a line that ask it of every cell they pass.
+inline bool SameAt(const GameControl& g, int r, int c, int type, int kind) {
+    return MatchableKind(type, kind) && SameResting(g, r, c, type, kind);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Matching pieces
 
 bool GameMatch::CheckSame(int r, int c, int type, int kind) const {
-    return MatchableKind(type, kind) && SameResting(*gameControl, r, c, type, kind);
+    return SameAt(*gameControl, r, c, type, kind);
 }
 
 bool GameMatch::CheckAvail(int r, int c) const {
@@ -152,8 +157,8 @@ void GameMatch::GrassX(int r, int c) {
     GameControl& g = *gameControl;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return;
-    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(i, c);
-    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(i, c);
+    for (int i = r - 1; SameAt(g, i, c, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(i, c);
+    for (int i = r + 1; SameAt(g, i, c, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(i, c);
     g.GrassBg_Arr[r][c] = true;
 }
 
@@ -161,8 +166,8 @@ void GameMatch::GrassY(int r, int c) {
     GameControl& g = *gameControl;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return;
-    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(r, i);
-    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(r, i);
+    for (int i = c - 1; SameAt(g, r, i, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(r, i);
+    for (int i = c + 1; SameAt(g, r, i, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(r, i);
     g.GrassBg_Arr[r][c] = true;
 }
 
@@ -534,9 +539,9 @@ bool GameMatch::MatchAutoX(int r, int c) {
     if (g.Status_Arr[r][c] > kClear) return true;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return false;
-    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i)
+    for (int i = r - 1; SameAt(g, i, c, b->m_type, b->m_kind); --i)
         if (g.Status_Arr[i][c] > kClear) return g.Status_Arr[r][c] = kClear, true;
-    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i)
+    for (int i = r + 1; SameAt(g, i, c, b->m_type, b->m_kind); ++i)
         if (g.Status_Arr[i][c] > kClear) return g.Status_Arr[r][c] = kClear, true;
     return false;
 }
@@ -546,9 +551,9 @@ bool GameMatch::MatchAutoY(int r, int c) {
     if (g.Status_Arr[r][c] > kClear) return true;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return false;
-    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i)
+    for (int i = c - 1; SameAt(g, r, i, b->m_type, b->m_kind); --i)
         if (g.Status_Arr[r][i] > kClear) return g.Status_Arr[r][c] = kClear, true;
-    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i)
+    for (int i = c + 1; SameAt(g, r, i, b->m_type, b->m_kind); ++i)
         if (g.Status_Arr[r][i] > kClear) return g.Status_Arr[r][c] = kClear, true;
     return false;
 }
@@ -607,7 +612,8 @@ namespace {
     if (layered || b->rubberLv > 0) hit();
 }
 
-inline void HitAround(GameControl& g, int r, int c, int type, PassCells* marked) {
+// Always inlined into the walk over the marked cells, which calls it for most of them.
+[[gnu::always_inline]] inline void HitAround(GameControl& g, int r, int c, int type, PassCells* marked) {
     HitBeside(g, r + 1, c, type, marked);
     HitBeside(g, r - 1, c, type, marked);
     HitBeside(g, r, c - 1, type, marked);
@@ -653,9 +659,9 @@ void GameMatch::ContractX(int r, int c) {
     if (!seed) return;
     seed->m_bContract = true;
     int type = seed->m_type, kind = seed->m_kind;
-    for (int i = r - 1; CheckSame(i, c, type, kind) && g.Status_Arr[i][c] == kClear; --i)
+    for (int i = r - 1; SameAt(g, i, c, type, kind) && g.Status_Arr[i][c] == kClear; --i)
         ContractItem(i, c, type, r, c);
-    for (int i = r + 1; CheckSame(i, c, type, kind) && g.Status_Arr[i][c] == kClear; ++i)
+    for (int i = r + 1; SameAt(g, i, c, type, kind) && g.Status_Arr[i][c] == kClear; ++i)
         ContractItem(i, c, type, r, c);
 }
 
@@ -666,9 +672,9 @@ void GameMatch::ContractY(int r, int c) {
     if (!seed) return;
     seed->m_bContract = true;
     int type = seed->m_type, kind = seed->m_kind;
-    for (int i = c - 1; CheckSame(r, i, type, kind) && g.Status_Arr[r][i] == kClear; --i)
+    for (int i = c - 1; SameAt(g, r, i, type, kind) && g.Status_Arr[r][i] == kClear; --i)
         ContractItem(r, i, type, r, c);
-    for (int i = c + 1; CheckSame(r, i, type, kind) && g.Status_Arr[r][i] == kClear; ++i)
+    for (int i = c + 1; SameAt(g, r, i, type, kind) && g.Status_Arr[r][i] == kClear; ++i)
         ContractItem(r, i, type, r, c);
 }
 
@@ -683,7 +689,7 @@ void GameMatch::ContractS(int r, int c) {
         int cells[3][2];
         SquareCells(r, c, k, cells);
         bool all = true;
-        for (auto& cell : cells) all = all && CheckSame(cell[0], cell[1], type, kind);
+        for (auto& cell : cells) all = all && SameAt(g, cell[0], cell[1], type, kind);
         if (!all) continue;
         for (auto& cell : cells) ContractItem(cell[0], cell[1], type, r, c);
         // One tail piece beside the square joins too: in the seed's row left then right of the square, then in
@@ -694,7 +700,7 @@ void GameMatch::ContractS(int r, int c) {
         int above = below + 3;
         const int tail[4][2] = {{left, c}, {right, c}, {r, below}, {r, above}};
         for (auto& t : tail)
-            if (CheckSame(t[0], t[1], type, kind)) {
+            if (SameAt(g, t[0], t[1], type, kind)) {
                 ContractItem(t[0], t[1], type, r, c);
                 break;
             }
