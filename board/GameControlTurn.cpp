@@ -18,6 +18,8 @@
 namespace {
 constexpr int kTimeBomb = 5;
 constexpr int kBalloonType = 7;
+// The piece kind of a balloon, which bursts in a pass like a special.
+constexpr int kBalloonKind = 1;
 constexpr int kTargetBalloon = 11;
 constexpr int kTargetBubbleCoat = 18;
 // The named call of a resolve pass that hands over to the refill.
@@ -130,16 +132,19 @@ void GameControl::DoClear(bool flag, const PassCells& marked) {
             m_contracted.push_back(seed);
     });
 
-    const float a = gameClear->DoSpecial(marked);
-    // One look over the marked cells finds those with a cage, with a floor or oil, and with a hit mark: the
-    // steps for those find their cells among them. None of the steps gives a marked cell a cage, a floor,
-    // oil or a hit mark (the hits they start come later), so each still meets every cell it works on.
-    PassCells caged, floored, hit;
+    // One look over the marked cells finds those with a special or a balloon, with a cage, with a floor or
+    // oil, and with a hit mark: the steps for those find their cells among them. None of the steps gives a
+    // marked cell any of those (the hits they start come later), so each still meets every cell it works on.
+    PassCells fired, caged, floored, hit;
     marked.EachByC([&](int r, int c) {
+        if (const BaseBox* box = Box_Arr[r][c];
+            box && (box->m_specialType != SpecialType::No_Clear || box->m_kind == kBalloonKind))
+            fired.Add(r, c);
         if (Cage_Arr[r][c]) caged.Add(r, c);
         if (Floor_Arr[r][c] || OilBg_Arr[r][c]) floored.Add(r, c);
         if (ObsStatus_Arr[r][c] == _Obs_Hit_) hit.Add(r, c);
     });
+    const float a = gameClear->DoSpecial(fired);
     gameDoObj->DoCage(caged);
     gameDoObj->DoFloor(floored);
     gameDoObj->DoObstacle(hit);
