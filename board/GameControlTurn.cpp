@@ -20,6 +20,9 @@ constexpr int kTimeBomb = 5;
 constexpr int kBalloonType = 7;
 // The piece kind of a balloon, which bursts in a pass like a special.
 constexpr int kBalloonKind = 1;
+// The type of the piece-blockers (bottles, jellies, grass bags, jam), and the kind of a stone.
+constexpr int kNoColour = 8;
+constexpr int kStoneKind = 7;
 constexpr int kTargetBalloon = 11;
 constexpr int kTargetBubbleCoat = 18;
 // The named call of a resolve pass that hands over to the refill.
@@ -133,22 +136,26 @@ void GameControl::DoClear(bool flag, const PassCells& marked) {
     });
 
     // One look over the marked cells finds those with a special or a balloon, with a cage, with a floor or
-    // oil, and with a hit mark: the steps for those find their cells among them. None of the steps gives a
-    // marked cell any of those (the hits they start come later), so each still meets every cell it works on.
-    PassCells fired, caged, floored, hit;
+    // oil, with a hit mark, and with a coat or a piece-blocker: the steps for those find their cells among
+    // them. None of the steps gives a marked cell any of those (the hits they start come later; a blocker
+    // that leaves a piece in its cell closes the cell), so each still meets every cell it works on.
+    PassCells fired, caged, floored, hit, coated;
     marked.EachByC([&](int r, int c) {
-        if (const BaseBox* box = Box_Arr[r][c];
-            box && (box->m_specialType != SpecialType::No_Clear || box->m_kind == kBalloonKind))
-            fired.Add(r, c);
+        if (const BaseBox* box = Box_Arr[r][c]) {
+            if (box->m_specialType != SpecialType::No_Clear || box->m_kind == kBalloonKind) fired.Add(r, c);
+            if (box->iceLv > 0 || box->rubberLv > 0 || box->m_type == kNoColour || box->m_kind == kStoneKind)
+                coated.Add(r, c);
+        }
         if (Cage_Arr[r][c]) caged.Add(r, c);
         if (Floor_Arr[r][c] || OilBg_Arr[r][c]) floored.Add(r, c);
         if (ObsStatus_Arr[r][c] == _Obs_Hit_) hit.Add(r, c);
+        if (Obstacle_Arr[r][c]) coated.Add(r, c);
     });
     const float a = gameClear->DoSpecial(fired);
     gameDoObj->DoCage(caged);
     gameDoObj->DoFloor(floored);
     gameDoObj->DoObstacle(hit);
-    gameDoObj->DoIce(marked);
+    gameDoObj->DoIce(coated);
     const float b = m_clearTime;
     m_clearTime = -1;
     gameDoObj->DoGrass();
