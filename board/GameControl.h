@@ -39,6 +39,7 @@ class GameAction;
 class GameFinish;
 class GameTool;
 class GameGuide;
+class PassCells;
 class TargetLayer;
 class ToolPanelCtrl;
 class VideoTool;
@@ -247,6 +248,8 @@ class GameControl : public engine::Node {
     // ---- turn cycle (defined with the resolve pass) ----
     // One resolve pass; flag: the pass may end in a refill.
     void DoClear(bool flag);
+    // DoClear of a pass whose marked cells the caller has just taken (they must be the board's marks now).
+    void DoClear(bool flag, const PassCells& marked);
     // Every cell's state and hit mark back to 1.
     void ResetStatus();
     // The idle timer, every second.

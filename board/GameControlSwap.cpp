@@ -139,9 +139,12 @@ void GameControl::SwapCenter(BaseBox* box1, int r2, int c2) {
             gameMatch->MatchItem(r1, c1, true);
             gameMatch->MatchItem(r2, c2, true);
             gameMatch->MatchSpical(b1, b2, true);
-            gameMatch->MatchObstacle();
+            // The pass starts from the marks the swap and their hits leave, taken once for both; an ice
+            // machine's freezing marks no cell.
+            PassCells marked(*this);
+            gameMatch->MatchObstacle(marked);
             gameDoObj->DoIceMachine();
-            DoClear(true);
+            DoClear(true, marked);
         },
         this);
 }

@@ -18,6 +18,11 @@
 namespace {
 constexpr int kTimeBomb = 5;
 constexpr int kBalloonType = 7;
+// The piece kind of a balloon, which bursts in a pass like a special.
+constexpr int kBalloonKind = 1;
+// The type of the piece-blockers (bottles, jellies, grass bags, jam), and the kind of a stone.
+constexpr int kNoColour = 8;
+constexpr int kStoneKind = 7;
 constexpr int kTargetBalloon = 11;
 constexpr int kTargetBubbleCoat = 18;
 // The named call of a resolve pass that hands over to the refill.
@@ -106,11 +111,14 @@ void GameControl::CancelPops() {
 }
 
 void GameControl::DoClear(bool flag) {
+    DoClear(flag, PassCells(*this));
+}
+
+void GameControl::DoClear(bool flag, const PassCells& marked) {
     if (gameFinish->isSkip) return;
     ShowTipTime = 100;
 
     // The steps up to the clearing visit only the cells marked now: none of them marks a cell.
-    const PassCells marked(*this);
     // Forming specials draw their lines in first, so the drawn-in pieces leave the grid before anything is
     // cleared.
     marked.EachByR([&](int r, int c) {
@@ -127,11 +135,27 @@ void GameControl::DoClear(bool flag) {
             m_contracted.push_back(seed);
     });
 
-    const float a = gameClear->DoSpecial(marked);
-    gameDoObj->DoCage(marked);
-    gameDoObj->DoFloor(marked);
-    gameDoObj->DoObstacle(marked);
-    gameDoObj->DoIce(marked);
+    // One look over the marked cells finds those with a special or a balloon, with a cage, with a floor or
+    // oil, with a hit mark, and with a coat or a piece-blocker: the steps for those find their cells among
+    // them. None of the steps gives a marked cell any of those (the hits they start come later; a blocker
+    // that leaves a piece in its cell closes the cell), so each still meets every cell it works on.
+    PassCells fired, caged, floored, hit, coated;
+    marked.EachByC([&](int r, int c) {
+        if (const BaseBox* box = Box_Arr[r][c]) {
+            if (box->m_specialType != SpecialType::No_Clear || box->m_kind == kBalloonKind) fired.Add(r, c);
+            if (box->iceLv > 0 || box->rubberLv > 0 || box->m_type == kNoColour || box->m_kind == kStoneKind)
+                coated.Add(r, c);
+        }
+        if (Cage_Arr[r][c]) caged.Add(r, c);
+        if (Floor_Arr[r][c] || OilBg_Arr[r][c]) floored.Add(r, c);
+        if (ObsStatus_Arr[r][c] == _Obs_Hit_) hit.Add(r, c);
+        if (Obstacle_Arr[r][c]) coated.Add(r, c);
+    });
+    const float a = gameClear->DoSpecial(fired);
+    gameDoObj->DoCage(caged);
+    gameDoObj->DoFloor(floored);
+    gameDoObj->DoObstacle(hit);
+    gameDoObj->DoIce(coated);
     const float b = m_clearTime;
     m_clearTime = -1;
     gameDoObj->DoGrass();
@@ -280,8 +304,10 @@ void GameControl::FillBoxEnd() {
         m_combo += 1;
         gameDoObj->DoDuck();
         gameMatch->MarkCascades(found);
-        gameMatch->MatchObstacle();
-        DoClear(true);
+        // The pass starts from the marks the cascades and their hits leave, taken once for both.
+        PassCells marked(*this);
+        gameMatch->MatchObstacle(marked);
+        DoClear(true, marked);
         fillWaiting = false;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "board/BaseBox.h"
 #include "board/CodedBoardBuild.h"
@@ -11,6 +12,7 @@
 #include "board/rules/Cage.h"
 #include "board/rules/EffectKit.h"
 #include "board/rules/GameAction.h"
+#include "board/rules/GameClear.h"
 #include "board/rules/GameDoObj.h"
 #include "board/rules/Obstacle.h"
 #include "board/rules/PaoPao.h"
@@ -44,13 +46,18 @@ inline bool SameResting(const GameControl& g, int r, int c, int type, int kind) 
     return g.InBoard(r, c) && RestingAs(g, g.Box_Arr[r][c], r, c, type, kind);
 }
 
+// CheckSame, inlined into the walks along a line that ask it of every cell they pass.
+inline bool SameAt(const GameControl& g, int r, int c, int type, int kind) {
+    return MatchableKind(type, kind) && SameResting(g, r, c, type, kind);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Matching pieces
 
 bool GameMatch::CheckSame(int r, int c, int type, int kind) const {
-    return MatchableKind(type, kind) && SameResting(*gameControl, r, c, type, kind);
+    return SameAt(*gameControl, r, c, type, kind);
 }
 
 bool GameMatch::CheckAvail(int r, int c) const {
@@ -143,8 +150,8 @@ void GameMatch::GrassX(int r, int c) {
     GameControl& g = *gameControl;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return;
-    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(i, c);
-    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(i, c);
+    for (int i = r - 1; SameAt(g, i, c, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(i, c);
+    for (int i = r + 1; SameAt(g, i, c, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(i, c);
     g.GrassBg_Arr[r][c] = true;
 }
 
@@ -152,8 +159,8 @@ void GameMatch::GrassY(int r, int c) {
     GameControl& g = *gameControl;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return;
-    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(r, i);
-    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(r, i);
+    for (int i = c - 1; SameAt(g, r, i, b->m_type, b->m_kind); --i) g.gameDoObj->SetGrassBg(r, i);
+    for (int i = c + 1; SameAt(g, r, i, b->m_type, b->m_kind); ++i) g.gameDoObj->SetGrassBg(r, i);
     g.GrassBg_Arr[r][c] = true;
 }
 
@@ -326,7 +333,8 @@ struct CodeMasks {
             for (int c = 0; c < cols; ++c, bit <<= 1) {
                 const BaseBox* b = boxes[c];
                 if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
-                row[(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
+                // Unsigned: the code is known to be 0..15, and the index needs no sign extension.
+                row[static_cast<unsigned>(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
                 // Both are rare once a refill has settled: a branch each, and the common piece sets one bit.
                 if (b->IsMoving()) moving[r + 2] |= static_cast<uint16_t>(bit);
                 if (b->m_bContract) gathered[r + 2] |= static_cast<uint16_t>(bit);
@@ -417,10 +425,12 @@ void GameMatch::MarkCascade(int r, int c, const CascadeCells& found) {
     Run h{1, 0}, v{1, 0};
     for (int x = r - 1; at(x, c); --x) ++h.back;
     for (int x = r + 1; at(x, c); ++x) ++h.length;
-    for (int y = c - 1; at(r, y); --y) ++v.back;
-    for (int y = c + 1; at(r, y); ++y) ++v.length;
     h.length += h.back;
-    v.length += v.back;
+    // Along its line a run is the unbroken set bits on either side of the cell's own bit: those below it
+    // are the leading ones once they are shifted to the top of the word.
+    const unsigned line = same[r + 2];
+    v.back = c == 0 ? 0 : std::countl_one(line << (std::numeric_limits<unsigned>::digits - c));
+    v.length = 1 + v.back + std::countr_one(line >> (c + 1));
     // The four side cells are the first cells of the runs just counted.
     const int k = SquareAround(r, c, h.back > 0, h.length - h.back > 1, v.back > 0, v.length - v.back > 1, at);
     SeedCascade(r, c, MarkCounted(r, c, h, v, k));
@@ -501,9 +511,9 @@ bool GameMatch::MatchAutoX(int r, int c) {
     if (g.Status_Arr[r][c] > kClear) return true;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return false;
-    for (int i = r - 1; CheckSame(i, c, b->m_type, b->m_kind); --i)
+    for (int i = r - 1; SameAt(g, i, c, b->m_type, b->m_kind); --i)
         if (g.Status_Arr[i][c] > kClear) return g.Status_Arr[r][c] = kClear, true;
-    for (int i = r + 1; CheckSame(i, c, b->m_type, b->m_kind); ++i)
+    for (int i = r + 1; SameAt(g, i, c, b->m_type, b->m_kind); ++i)
         if (g.Status_Arr[i][c] > kClear) return g.Status_Arr[r][c] = kClear, true;
     return false;
 }
@@ -513,9 +523,9 @@ bool GameMatch::MatchAutoY(int r, int c) {
     if (g.Status_Arr[r][c] > kClear) return true;
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b) return false;
-    for (int i = c - 1; CheckSame(r, i, b->m_type, b->m_kind); --i)
+    for (int i = c - 1; SameAt(g, r, i, b->m_type, b->m_kind); --i)
         if (g.Status_Arr[r][i] > kClear) return g.Status_Arr[r][c] = kClear, true;
-    for (int i = c + 1; CheckSame(r, i, b->m_type, b->m_kind); ++i)
+    for (int i = c + 1; SameAt(g, r, i, b->m_type, b->m_kind); ++i)
         if (g.Status_Arr[r][i] > kClear) return g.Status_Arr[r][c] = kClear, true;
     return false;
 }
@@ -543,11 +553,16 @@ bool GameMatch::MatchAutoSquare(int r, int c) const {
 
 namespace {
 
-// MatchObstacle2, inlined into the walks over the marked cells. A cloth keeps the colour of the last match
-// that hit it, so the cells and their neighbours are taken in their fixed order.
-inline void HitBeside(GameControl& g, int r, int c, int type) {
+// MatchObstacle2, inlined into the walks over the marked cells; a cell that takes the hit mark joins `marked`
+// when there is one. A cloth keeps the colour of the last match that hit it, so the cells and their neighbours
+// are taken in their fixed order. Always inlined: most neighbours are settled by the first test, which costs
+// less than the registers a call saves.
+[[gnu::always_inline]] inline void HitBeside(GameControl& g, int r, int c, int type, PassCells* marked) {
     if (!g.InBoard(r, c) || g.Status_Arr[r][c] != GC::_Available_) return;
-    int& hit = g.ObsStatus_Arr[r][c];
+    auto hit = [&] {
+        g.ObsStatus_Arr[r][c] = GC::_Obs_Hit_;
+        if (marked) marked->Add(r, c);
+    };
     if (Obstacle* o = g.Obstacle_Arr[r][c]) {
         // Colour cartons and the cloth only answer to matches of their own colours.
         if (o->m_kind == 7 && o->m_type != type) return;
@@ -555,47 +570,55 @@ inline void HitBeside(GameControl& g, int r, int c, int type) {
             auto* cloth = dynamic_cast<BigObstacle*>(o);
             if (!cloth || !cloth->ExistType(type)) return;
         }
-        hit = GC::_Obs_Hit_;
+        hit();
         return;
     }
     if (g.PaoPao_Arr[r][c]) {
-        hit = GC::_Obs_Hit_;
+        hit();
         return;
     }
     const BaseBox* b = g.Box_Arr[r][c];
     if (!b || g.Cage_Arr[r][c]) return;
     // Bottles, jellies, grass bags and jam crack beside a match; diamonds and ducks do not.
     bool layered = b->m_type == 8 && (b->m_kind == 0 || b->m_kind == 2 || b->m_kind == 4 || b->m_kind == 8);
-    if (layered || b->rubberLv > 0) hit = GC::_Obs_Hit_;
+    if (layered || b->rubberLv > 0) hit();
 }
 
-inline void HitAround(GameControl& g, int r, int c, int type) {
-    HitBeside(g, r + 1, c, type);
-    HitBeside(g, r - 1, c, type);
-    HitBeside(g, r, c - 1, type);
-    HitBeside(g, r, c + 1, type);
+// Always inlined into the walk over the marked cells, which calls it for most of them.
+[[gnu::always_inline]] inline void HitAround(GameControl& g, int r, int c, int type, PassCells* marked) {
+    HitBeside(g, r + 1, c, type, marked);
+    HitBeside(g, r - 1, c, type, marked);
+    HitBeside(g, r, c - 1, type, marked);
+    HitBeside(g, r, c + 1, type, marked);
 }
 
 }  // namespace
 
 void GameMatch::MatchObstacle() {
+    PassCells marked(*gameControl);
+    MatchObstacle(marked);
+}
+
+void GameMatch::MatchObstacle(PassCells& marked) {
     GameControl& g = *gameControl;
-    const int rows = g.Row_InMap, cols = g.Col_InMap;
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r) {
-            if (g.Status_Arr[r][c] <= GC::_Build_Special_) continue;
-            const BaseBox* b = g.Box_Arr[r][c];
-            // A caged or iced piece only loses its cage or ice; it hits nothing around it.
-            if (!g.Cage_Arr[r][c] && b && b->iceLv <= 0) HitAround(g, r, c, b->m_type);
-        }
+    // Hits change only hit marks, never a cell state, so the cells the walk starts from are the ones marked
+    // before it; it walks them c outer and r inner, as a walk of the whole board meets them.
+    const PassCells before = marked;
+    before.EachByC([&](int r, int c) {
+        if (g.Status_Arr[r][c] <= GC::_Build_Special_) return;
+        const BaseBox* b = g.Box_Arr[r][c];
+        // A caged or iced piece only loses its cage or ice; it hits nothing around it.
+        if (!g.Cage_Arr[r][c] && b && b->iceLv <= 0)
+            HitAround(g, r, c, b->m_type, &marked);
+    });
 }
 
 void GameMatch::MatchObstacle(int r, int c) {
-    if (const BaseBox* b = gameControl->Box_Arr[r][c]) HitAround(*gameControl, r, c, b->m_type);
+    if (const BaseBox* b = gameControl->Box_Arr[r][c]) HitAround(*gameControl, r, c, b->m_type, nullptr);
 }
 
 void GameMatch::MatchObstacle2(int r, int c, int type) {
-    HitBeside(*gameControl, r, c, type);
+    HitBeside(*gameControl, r, c, type, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -608,9 +631,9 @@ void GameMatch::ContractX(int r, int c) {
     if (!seed) return;
     seed->m_bContract = true;
     int type = seed->m_type, kind = seed->m_kind;
-    for (int i = r - 1; CheckSame(i, c, type, kind) && g.Status_Arr[i][c] == kClear; --i)
+    for (int i = r - 1; SameAt(g, i, c, type, kind) && g.Status_Arr[i][c] == kClear; --i)
         ContractItem(i, c, type, r, c);
-    for (int i = r + 1; CheckSame(i, c, type, kind) && g.Status_Arr[i][c] == kClear; ++i)
+    for (int i = r + 1; SameAt(g, i, c, type, kind) && g.Status_Arr[i][c] == kClear; ++i)
         ContractItem(i, c, type, r, c);
 }
 
@@ -621,9 +644,9 @@ void GameMatch::ContractY(int r, int c) {
     if (!seed) return;
     seed->m_bContract = true;
     int type = seed->m_type, kind = seed->m_kind;
-    for (int i = c - 1; CheckSame(r, i, type, kind) && g.Status_Arr[r][i] == kClear; --i)
+    for (int i = c - 1; SameAt(g, r, i, type, kind) && g.Status_Arr[r][i] == kClear; --i)
         ContractItem(r, i, type, r, c);
-    for (int i = c + 1; CheckSame(r, i, type, kind) && g.Status_Arr[r][i] == kClear; ++i)
+    for (int i = c + 1; SameAt(g, r, i, type, kind) && g.Status_Arr[r][i] == kClear; ++i)
         ContractItem(r, i, type, r, c);
 }
 
@@ -638,7 +661,7 @@ void GameMatch::ContractS(int r, int c) {
         int cells[3][2];
         SquareCells(r, c, k, cells);
         bool all = true;
-        for (auto& cell : cells) all = all && CheckSame(cell[0], cell[1], type, kind);
+        for (auto& cell : cells) all = all && SameAt(g, cell[0], cell[1], type, kind);
         if (!all) continue;
         for (auto& cell : cells) ContractItem(cell[0], cell[1], type, r, c);
         // One tail piece beside the square joins too: in the seed's row left then right of the square, then in
@@ -649,7 +672,7 @@ void GameMatch::ContractS(int r, int c) {
         int above = below + 3;
         const int tail[4][2] = {{left, c}, {right, c}, {r, below}, {r, above}};
         for (auto& t : tail)
-            if (CheckSame(t[0], t[1], type, kind)) {
+            if (SameAt(g, t[0], t[1], type, kind)) {
                 ContractItem(t[0], t[1], type, r, c);
                 break;
             }

@@ -13,6 +13,7 @@
 
 class GameControl;
 class BaseBox;
+class PassCells;
 
 class GameMatch {
 public:
@@ -91,6 +92,8 @@ public:
     // ---- hits beside a match ----
     // Every marked cell hits its four neighbours' blockers.
     void MatchObstacle();
+    // MatchObstacle with the board's marks taken in `marked`, which then gains the cells it hits.
+    void MatchObstacle(PassCells& marked);
     // The marked cell (r, c) hits its four neighbours with its piece's type.
     void MatchObstacle(int r, int c);
     // Neighbour (r, c) takes a hit from a match of `type` if what it holds reacts to adjacent hits.

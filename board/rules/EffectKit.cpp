@@ -81,10 +81,6 @@ void PlayPieceAnimation(engine::Node* picture, std::string_view name) {
     }
 }
 
-bool Shown() {
-    return !engine::Tweens::CallbacksOnly();
-}
-
 engine::Picture* Spray::Emit(const std::string& key, engine::Color tint, engine::Vec2 from, engine::Vec2 to,
                              float s0, float s1, float a0, float a1, float rot0, float rot1) {
     if (!Shown()) return nullptr;

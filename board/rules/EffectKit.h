@@ -13,6 +13,7 @@
 #include "engine/scene/Math.h"
 #include "engine/scene/Node.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 class Picture;
@@ -51,7 +52,8 @@ namespace fx {
 
 // Whether the board is seen at all. The simulator draws nothing and plays only the tweens' callbacks, so
 // there sprays make no particles and nothing plays them: an effect is just its node and its lifetime.
-bool Shown();
+// Inline: the simulator asks it of every fall and every cleared piece.
+inline bool Shown() { return !engine::Tweens::CallbacksOnly(); }
 
 // Colour of the piece colours 1..6 (white for anything else), for tinting white particles.
 engine::Color PieceColor(int type);

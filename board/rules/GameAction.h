@@ -123,6 +123,9 @@ class GameAction {
     AutoDestroy* ColorTrail(int r, int c, int type);
 
   private:
+    // CollectTarget's collection into target i, which takes the item; a call of its own, so the many items
+    // no target takes are told apart in a few registers.
+    [[gnu::noinline]] void CollectInto(int i, int r, int c, int type);
     // Tells the observer which effect plays where.
     void Effect(std::string_view name, int r, int c, int arg = 0);
     // A new effect of `lifetime` seconds at the centre of (r, c) under the action root; the caller names it

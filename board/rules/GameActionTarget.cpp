@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "board/BaseBox.h"
 #include "board/GameControl.h"
@@ -48,6 +49,12 @@ engine::Node* Icon(GameControl* gc, const std::string& key, engine::Vec2 at) {
     return p;
 }
 
+// Icon of the picture `prefix` followed by `number`; the key is made only where the icon is.
+engine::Node* Icon(GameControl* gc, std::string_view prefix, int number, engine::Vec2 at) {
+    if (!fx::Shown()) return nullptr;
+    return Icon(gc, std::string(prefix) + std::to_string(number), at);
+}
+
 // A gentle curve from `from` to `to`, bowing to one side.
 std::vector<engine::Vec2> Curve(engine::Vec2 from, engine::Vec2 to) {
     const engine::Vec2 d = to - from;
@@ -59,61 +66,65 @@ std::vector<engine::Vec2> Curve(engine::Vec2 from, engine::Vec2 to) {
 }  // namespace
 
 bool GameAction::CollectTarget(int r, int c, int type) {
-    GameControl* gc = gameControl;
+    const GameControl* gc = gameControl;
     const int n = std::min({gc->m_targetNum, static_cast<int>(gc->m_collectTargets.size()), 2});
-    for (int i = 0; i < n; ++i) {
-        if (gc->m_collectTargets[i].type != type || gc->m_targetCounts[i] <= 0) continue;
-        gc->m_targetCounts[i] -= 1;
-        const engine::Vec2 at = gc->GetPoint(r, c).xy();
-        switch (type) {
-            case kTargetFloor:
-            case kTargetGrass:
-            case kTargetBalloon:
-                BoxCollect(i, r, c, nullptr, 0.2f, false);
-                break;
-            case kTargetDuck: {
-                gc->m_existNutNums -= 1;
-                gc->m_remainNutNums -= 1;
-                std::string key = "m3game/box/wa";
-                if (gc->InBoard(r, c))
-                    if (const BaseBox* duck = gc->Box_Arr[r][c];
-                        duck && duck->m_texture && !duck->m_texture->Key().empty())
-                        key = duck->m_texture->Key();
-                BoxCollect(i, r, c, Icon(gc, key, at), 0.2f, true);
-                break;
-            }
-            case kTargetCake: {
-                const auto* cake =
-                    gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
-                const int level = cake ? std::clamp(cake->m_level, 0, 7) : 0;
-                engine::Vec2 from = cake ? gc->GetPoint(cake->m_row, cake->m_col).xy() : at;
-                if (level < 4) from = from + kBigPieceShift;
-                BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_" + std::to_string(kCakePiece[level]), from), 0,
-                           true);
-                break;
-            }
-            case kTargetBread: {
-                engine::Node* icon = Icon(gc, "m3game/target/16", at);
-                if (icon) icon->SetScale(0.0f);
-                BoxCollect(i, r, c, icon, 0.3f, true);
-                break;
-            }
-            case kTargetCloth: {
-                const auto* cloth =
-                    gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
-                const int colour = cloth ? cloth->m_collectType : 1;
-                const engine::Vec2 from =
-                    (cloth ? gc->GetPoint(cloth->m_row, cloth->m_col).xy() : at) + kBigPieceShift;
-                BoxCollect(i, r, c, Icon(gc, "m3game/box/cloth" + std::to_string(colour), from), 0, true);
-                break;
-            }
-            default:
-                BoxCollect(i, r, c, Icon(gc, "m3game/target/" + std::to_string(type), at), 0.1f, true);
-                break;
+    for (int i = 0; i < n; ++i)
+        if (gc->m_collectTargets[i].type == type && gc->m_targetCounts[i] > 0) {
+            CollectInto(i, r, c, type);
+            return true;
         }
-        return true;
-    }
     return false;
+}
+
+void GameAction::CollectInto(int i, int r, int c, int type) {
+    GameControl* gc = gameControl;
+    gc->m_targetCounts[i] -= 1;
+    const engine::Vec2 at = gc->GetPoint(r, c).xy();
+    switch (type) {
+        case kTargetFloor:
+        case kTargetGrass:
+        case kTargetBalloon:
+            BoxCollect(i, r, c, nullptr, 0.2f, false);
+            break;
+        case kTargetDuck: {
+            gc->m_existNutNums -= 1;
+            gc->m_remainNutNums -= 1;
+            std::string key = "m3game/box/wa";
+            if (gc->InBoard(r, c))
+                if (const BaseBox* duck = gc->Box_Arr[r][c];
+                    duck && duck->m_texture && !duck->m_texture->Key().empty())
+                    key = duck->m_texture->Key();
+            BoxCollect(i, r, c, Icon(gc, key, at), 0.2f, true);
+            break;
+        }
+        case kTargetCake: {
+            const auto* cake =
+                gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
+            const int level = cake ? std::clamp(cake->m_level, 0, 7) : 0;
+            engine::Vec2 from = cake ? gc->GetPoint(cake->m_row, cake->m_col).xy() : at;
+            if (level < 4) from = from + kBigPieceShift;
+            BoxCollect(i, r, c, Icon(gc, "m3game/box/cake_", kCakePiece[level], from), 0, true);
+            break;
+        }
+        case kTargetBread: {
+            engine::Node* icon = Icon(gc, "m3game/target/16", at);
+            if (icon) icon->SetScale(0.0f);
+            BoxCollect(i, r, c, icon, 0.3f, true);
+            break;
+        }
+        case kTargetCloth: {
+            const auto* cloth =
+                gc->InBoard(r, c) ? dynamic_cast<const BigObstacle*>(gc->Obstacle_Arr[r][c]) : nullptr;
+            const int colour = cloth ? cloth->m_collectType : 1;
+            const engine::Vec2 from =
+                (cloth ? gc->GetPoint(cloth->m_row, cloth->m_col).xy() : at) + kBigPieceShift;
+            BoxCollect(i, r, c, Icon(gc, "m3game/box/cloth", colour, from), 0, true);
+            break;
+        }
+        default:
+            BoxCollect(i, r, c, Icon(gc, "m3game/target/", type, at), 0.1f, true);
+            break;
+    }
 }
 
 void GameAction::BoxCollect(int i, int r, int c, engine::Node* node, float delay, bool flies) {

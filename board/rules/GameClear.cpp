@@ -5,13 +5,18 @@
 #include "engine/time/Scheduler.h"
 
 PassCells::PassCells(const GameControl& g) {
-    // Each line of the board is read into one mask, then copied into the other direction's masks.
+    // Each line of the board is read into one mask, then copied into the other direction's masks. A line is
+    // read whole, past the board's last cell too, in a loop of a fixed count that unrolls; the cells past the
+    // board are masked off afterwards.
+    const unsigned onBoard = (1u << g.Col_InMap) - 1;
     for (int r = 0; r < g.Row_InMap; ++r) {
         const auto& state = g.Status_Arr[r];
         const auto& hit = g.ObsStatus_Arr[r];
         unsigned line = 0;
-        for (int c = 0; c < g.Col_InMap; ++c)
+#pragma GCC unroll 16
+        for (int c = 0; c < kMapCapacity; ++c)
             if (state[c] > GameControl::_Build_Special_ || hit[c] == GameControl::_Obs_Hit_) line |= 1u << c;
+        line &= onBoard;
         if (line == 0) continue;
         colsOf_[r] = static_cast<uint16_t>(line);
         usedR_ |= static_cast<uint16_t>(1u << r);

@@ -24,6 +24,8 @@ struct BoardCell {
 // every cell.
 class PassCells {
   public:
+    // No cells.
+    PassCells() = default;
     // Takes the marks of the board as they are now.
     explicit PassCells(const GameControl& g);
     // Visits (r, c) too, marked or not.

@@ -117,6 +117,28 @@ TEST(PassCells, VisitsTheMarkedCellsInTheOrderOfAWalkOverTheBoard) {
     EXPECT_LT(byC.size(), 100u) << "unmarked cells are left out";
 }
 
+// The layers are as large as the largest board; what their cells past a smaller board hold is never visited.
+TEST(PassCells, LeavesOutTheCellsPastTheBoard) {
+    BoardFixture b({"....", "....", "...."});
+    ASSERT_TRUE(b.Built());
+    GameControl& g = b.gc();
+    ASSERT_LT(g.Col_InMap, kMapCapacity);
+    ASSERT_LT(g.Row_InMap, kMapCapacity);
+    for (int r = 0; r < kMapCapacity; ++r)
+        for (int c = 0; c < kMapCapacity; ++c)
+            if (!g.InBoard(r, c)) {
+                g.Status_Arr[r][c] = GameControl::_Prepare_To_Clear_;
+                g.ObsStatus_Arr[r][c] = GameControl::_Obs_Hit_;
+            }
+    const int lastR = g.Row_InMap - 1, lastC = g.Col_InMap - 1;
+    g.Status_Arr[lastR][lastC] = GameControl::_Prepare_To_Clear_;
+    g.ObsStatus_Arr[0][lastC] = GameControl::_Obs_Hit_;
+    std::vector<std::pair<int, int>> seen;
+    PassCells(g).EachByC([&](int r, int c) { seen.emplace_back(r, c); });
+    const std::vector<std::pair<int, int>> want = {{0, lastC}, {lastR, lastC}};
+    EXPECT_EQ(seen, want);
+}
+
 // Tweens that only keep the times of their calls, as in the simulator, for the life of this object.
 struct CallbacksOnly {
     explicit CallbacksOnly(bool on) { engine::Tweens::SetCallbacksOnly(on); }

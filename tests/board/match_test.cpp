@@ -12,6 +12,7 @@
 #include "board/GameControl.h"
 #include "board/GameMatch.h"
 #include "board/rules/BigObstacle.h"
+#include "board/rules/GameClear.h"
 #include "board/rules/Obstacle.h"
 #include "tests/board/BoardFixture.h"
 
@@ -508,6 +509,13 @@ TEST(MatchGrass, SpreadsOverTheWholeMatchedLineOrSquare) {
 // ---------------------------------------------------------------------------------------------------------------
 // Hits beside a match: a line of colour 1 on the middle row, and something above its middle cell.
 
+// The cells a pass visits, c outer and r inner.
+std::vector<std::pair<int, int>> Visits(const PassCells& cells) {
+    std::vector<std::pair<int, int>> out;
+    cells.EachByC([&](int r, int c) { out.emplace_back(r, c); });
+    return out;
+}
+
 struct HitCase {
     const char* what;
     char above;  // picture character at (2, 2)
@@ -547,8 +555,11 @@ TEST(MatchObstacle, HitsOnlyWhatReactsToAMatchBesideIt) {
         ASSERT_TRUE(b.Built());
         if (k.poke) k.poke(b);
         ASSERT_TRUE(b.gc().gameMatch->MatchItem(2, 1, true));
-        b.gc().gameMatch->MatchObstacle();
+        // The pass's marks taken before the hits gain exactly the cells hit, as marks taken after them hold.
+        PassCells marked(b.gc());
+        b.gc().gameMatch->MatchObstacle(marked);
         EXPECT_EQ(b.Hits()[0][2] == 'x', k.hit);
+        EXPECT_EQ(Visits(marked), Visits(PassCells(b.gc())));
     }
 }
 
