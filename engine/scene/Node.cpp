@@ -239,6 +239,17 @@ void Node::DestroyChildren() {
     for (auto& c : children_) c->Destroy();
 }
 
+void Node::EndSubtreeCalls() {
+    EndCalls();
+    for (auto& c : children_) {
+        // Most children have none of their own (a piece's picture): no walk below them.
+        if (c->children_.empty())
+            c->EndCalls();
+        else
+            c->EndSubtreeCalls();
+    }
+}
+
 // Inlined into the flush, its one caller.
 [[gnu::always_inline]] inline void Node::DestroyNow() {
     // A root is freed by whoever owns it (the scene manager); a child is freed by its parent, or taken back
@@ -251,13 +262,7 @@ void Node::DestroyChildren() {
     // Freed in all but memory: what the destructors of the node and its subtree would end ends now. Most
     // waiting nodes hold only children without their own (a piece and its picture): no walk below them.
     waiting_ = true;
-    EndCalls();
-    for (auto& c : children_) {
-        if (c->children_.empty())
-            c->EndCalls();
-        else
-            c->EndSubtreeCalls();
-    }
+    EndSubtreeCalls();
 }
 
 void Node::FlushDoomed() {
@@ -285,17 +290,6 @@ void Node::EndTied() {
     Scheduler::Current().CancelOwner(this);
     KillTweensOfOwner(this);
     endedAt_ = mark;
-}
-
-void Node::EndSubtreeCalls() {
-    EndCalls();
-    for (auto& c : children_) {
-        // Most children have none of their own (a piece's picture): no walk below them.
-        if (c->children_.empty())
-            c->EndCalls();
-        else
-            c->EndSubtreeCalls();
-    }
 }
 
 void Node::ReleaseWaitingChildren() {
