@@ -38,7 +38,7 @@ class BaseBox final : public engine::Node {
     bool m_isBubble = false;   // wears a bubble coat
     bool m_bContract = false;  // being drawn into a forming special; no longer matches
     SpecialType m_specialType = SpecialType::No_Clear;  // special kind
-    bool m_moving = false;  // a fall was started and not stopped; IsMoving() tells whether it is on its way
+    bool m_moving = false;  // a fall was started, not stopped and not yet seen over; see IsMoving()
     bool m_aim = false;                      // an effect is flying towards it; it does not fall meanwhile
     std::vector<engine::Vec2> arrayOfPoint;  // pending fall steps in cells, appended by gravity
     engine::TweenSequence m_moveTween;       // the running fall animation (an ended handle when none)
@@ -51,6 +51,13 @@ class BaseBox final : public engine::Node {
     // Whether the piece is in its fall (it does not match meanwhile): from Move() to its arrival, at the
     // place among the calls due then that a timer set by Move() would take; a stopped fall never arrives.
     bool IsMoving() const { return m_moving && !(m_fallClock && m_fallClock->Passed(m_arrival)); }
+    // IsMoving for the cascade scan, which asks every piece after every refill: a fall it finds over clears
+    // m_moving, so later asks of the landed piece read one byte instead of its clock (a passed mark stays
+    // passed while the clock runs on).
+    bool SettleMoving() {
+        if (m_moving && m_fallClock && m_fallClock->Passed(m_arrival)) m_moving = false;
+        return m_moving;
+    }
     // The coat picture, made on first use.
     engine::Picture* Rubber();
 

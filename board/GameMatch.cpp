@@ -331,12 +331,12 @@ struct CodeMasks {
             uint16_t* row = &cells[0][r + 2];
             unsigned bit = 1;
             for (int c = 0; c < cols; ++c, bit <<= 1) {
-                const BaseBox* b = boxes[c];
+                BaseBox* b = boxes[c];
                 if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
                 // Unsigned: the code is known to be 0..15, and the index needs no sign extension.
                 row[static_cast<unsigned>(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
                 // Both are rare once a refill has settled: a branch each, and the common piece sets one bit.
-                if (b->IsMoving()) moving[r + 2] |= static_cast<uint16_t>(bit);
+                if (b->SettleMoving()) moving[r + 2] |= static_cast<uint16_t>(bit);
                 if (b->m_bContract) gathered[r + 2] |= static_cast<uint16_t>(bit);
             }
         }

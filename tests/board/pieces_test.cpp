@@ -271,11 +271,18 @@ TEST_F(Pieces, APieceMovesUntilItArrivesAndThenLandsOnItsCell) {
     EXPECT_TRUE(b->ActiveSelf()) << "visible from its first step";
     engine::Scheduler::Current().RunFor(r - 0.011);
     EXPECT_TRUE(b->IsMoving());
+    EXPECT_TRUE(b->SettleMoving()) << "the scan's ask keeps a fall under way";
     engine::Scheduler::Current().RunFor(0.002);
     EXPECT_FALSE(b->IsMoving());
+    EXPECT_FALSE(b->SettleMoving());
+    EXPECT_FALSE(b->IsMoving()) << "a settled piece stays landed";
     engine::Scheduler::Current().RunFor(0.5);  // past the landing bounce
     EXPECT_EQ(b->Position(), gc->GetPoint(4, 6).xy());
     EXPECT_FLOAT_EQ(b->GroupAlpha(), 1);
+    b->arrayOfPoint = {engine::Vec2(0, -1)};
+    b->Move();
+    EXPECT_TRUE(b->IsMoving()) << "a settled piece's next fall moves it again";
+    EXPECT_TRUE(b->SettleMoving());
 }
 
 TEST_F(Pieces, AFallStartedDuringTheLastBounceStartsFromTheCellItLandedOn) {
@@ -301,6 +308,7 @@ TEST_F(Pieces, StoppingAFallKeepsThePieceMarkedAsMoving) {
     b->StopMove();
     engine::Scheduler::Current().RunFor(1);
     EXPECT_TRUE(b->IsMoving());
+    EXPECT_TRUE(b->SettleMoving());
     EXPECT_EQ(b->Position(), engine::Vec2(0, 0));
 }
 
