@@ -42,6 +42,18 @@ public:
         for (; i > head_ && e < run_[i - 1]; --i) run_[i] = run_[i - 1];
         run_[i] = e;
     }
+    // Push for an entry whose place is after every entry queued (a call scheduled now): only the times need
+    // comparing, and such an entry goes after every entry due at its time.
+    [[gnu::always_inline]] void PushLatest(const Entry& e) {
+        if (head_ > 0 && e.due < run_[head_].due) {
+            run_[--head_] = e;
+            return;
+        }
+        if (end_ == run_.size()) MakeRoom();
+        size_t i = end_++;
+        for (; i > head_ && e.due < run_[i - 1].due; --i) run_[i] = run_[i - 1];
+        run_[i] = e;
+    }
     void Clear() { head_ = end_ = 0; }
 
 private:

@@ -186,6 +186,11 @@ private:
     uint32_t AddOrdered(Micros due, uint64_t order, Owner owner);
     // A new pending one-shot call at the place `order`, not queued until Move gives it a time.
     uint32_t AddHeld(uint64_t order, Owner owner);
+    // Keeps every place given to a call before the next one taken, so a call scheduled now goes after all
+    // those due at its time (DueQueue::PushLatest); places from TakeOrder always are.
+    void KeepLatest(uint64_t order) {
+        if (order >= nextSeq_) nextSeq_ = order + 1;
+    }
     // Takes a free slot for a new pending call (without a name, not queued yet) and returns it.
     [[gnu::always_inline]] uint32_t Take(Owner owner, Micros interval, uint64_t seq);
     // Adds a block of free slots.
