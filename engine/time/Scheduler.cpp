@@ -102,8 +102,7 @@ bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
 }
 
 bool Scheduler::Live(const Entry& e) const {
-    const Timer* t = Get(e.id);
-    return t && t->seq == e.seq;
+    return const_cast<Scheduler*>(this)->Queued(e) != nullptr;
 }
 
 void Scheduler::Forget(uint32_t slot) {
@@ -222,8 +221,8 @@ bool Scheduler::Step() {
     while (!queue_.Empty()) {
         const Entry e = queue_.Top();
         queue_.Pop();
-        Timer* t = Get(e.id);
-        if (!t || t->seq != e.seq) continue;  // cancelled or moved since
+        Timer* t = Queued(e);
+        if (!t) continue;  // cancelled or moved since
         Run(e, *t);
         return true;
     }
