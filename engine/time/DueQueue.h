@@ -37,7 +37,7 @@ public:
             run_[--head_] = e;  // earlier than everything: the room the taken entries left in front
             return;
         }
-        if (end_ == run_.size()) MakeRoom();
+        if (end_ == room_) MakeRoom();
         size_t i = end_++;
         for (; i > head_ && e < run_[i - 1]; --i) run_[i] = run_[i - 1];
         run_[i] = e;
@@ -49,7 +49,7 @@ public:
             run_[--head_] = e;
             return;
         }
-        if (end_ == run_.size()) MakeRoom();
+        if (end_ == room_) MakeRoom();
         size_t i = end_++;
         for (; i > head_ && e.due < run_[i - 1].due; --i) run_[i] = run_[i - 1];
         run_[i] = e;
@@ -68,11 +68,13 @@ private:
             head_ = 0;
         } else {
             run_.resize(run_.empty() ? 16 : run_.size() * 2);
+            room_ = run_.size();
         }
     }
 
     std::vector<Entry> run_;  // [head_, end_) is pending, sorted; the rest is room
     size_t head_ = 0, end_ = 0;
+    size_t room_ = 0;  // run_.size(), kept apart so a push compares with it without working it out
 };
 
 }  // namespace engine
