@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -434,6 +436,22 @@ void Play::Problem(const std::string& what) {
     result_.problems.push_back(s.str());
 }
 
+// The first cell in [at, end) holding `state` (a value below 256), or `end`. The byte search looks at many
+// bytes a step, where a cell-by-cell search tests each cell; a byte it finds that is not the low byte of a
+// cell holding the state is passed over.
+const int* FindState(const int* at, const int* end, int state) {
+    static_assert(std::endian::native == std::endian::little, "a cell's low byte comes first");
+    const auto* from = reinterpret_cast<const unsigned char*>(at);
+    const auto* stop = reinterpret_cast<const unsigned char*>(end);
+    while (const void* found = std::memchr(from, state, static_cast<size_t>(stop - from))) {
+        const auto bytes = static_cast<size_t>(static_cast<const unsigned char*>(found) -
+                                               reinterpret_cast<const unsigned char*>(at));
+        if (bytes % sizeof(int) == 0 && at[bytes / sizeof(int)] == state) return at + bytes / sizeof(int);
+        from = static_cast<const unsigned char*>(found) + 1;
+    }
+    return end;
+}
+
 void Play::NoteSeeds() {
     GameControl& g = *gc_;
     const int cols = g.Col_InMap;
@@ -442,8 +460,8 @@ void Play::NoteSeeds() {
     static_assert(sizeof(g.Status_Arr) == sizeof(int) * kMapCapacity * kMapCapacity, "rows lie end to end");
     const int* first = g.Status_Arr[0].data();
     const int* end = first + (g.Row_InMap - 1) * kMapCapacity + cols;
-    for (const int* at = std::find(first, end, GameControl::_Build_Special_); at < end;
-         at = std::find(at + 1, end, GameControl::_Build_Special_)) {
+    for (const int* at = FindState(first, end, GameControl::_Build_Special_); at < end;
+         at = FindState(at + 1, end, GameControl::_Build_Special_)) {
         const int cell = static_cast<int>(at - first);
         const int r = cell / kMapCapacity, c = cell % kMapCapacity;
         if (c >= cols) continue;

@@ -37,9 +37,21 @@ public:
             run_[--head_] = e;  // earlier than everything: the room the taken entries left in front
             return;
         }
-        if (end_ == run_.size()) MakeRoom();
+        if (end_ == room_) MakeRoom();
         size_t i = end_++;
         for (; i > head_ && e < run_[i - 1]; --i) run_[i] = run_[i - 1];
+        run_[i] = e;
+    }
+    // Push for an entry whose place is after every entry queued (a call scheduled now): only the times need
+    // comparing, and such an entry goes after every entry due at its time.
+    [[gnu::always_inline]] void PushLatest(const Entry& e) {
+        if (head_ > 0 && e.due < run_[head_].due) {
+            run_[--head_] = e;
+            return;
+        }
+        if (end_ == room_) MakeRoom();
+        size_t i = end_++;
+        for (; i > head_ && e.due < run_[i - 1].due; --i) run_[i] = run_[i - 1];
         run_[i] = e;
     }
     void Clear() { head_ = end_ = 0; }
@@ -56,11 +68,13 @@ private:
             head_ = 0;
         } else {
             run_.resize(run_.empty() ? 16 : run_.size() * 2);
+            room_ = run_.size();
         }
     }
 
     std::vector<Entry> run_;  // [head_, end_) is pending, sorted; the rest is room
     size_t head_ = 0, end_ = 0;
+    size_t room_ = 0;  // run_.size(), kept apart so a push compares with it without working it out
 };
 
 }  // namespace engine

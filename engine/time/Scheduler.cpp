@@ -70,7 +70,7 @@ uint32_t Scheduler::Add(Micros delay, Micros interval, Owner owner) {
     if (delay < 0) delay = 0;
     const uint64_t seq = nextSeq_++;
     const uint32_t slot = Take(owner, interval, seq);
-    queue_.Push(Entry{clock_.Now() + delay, seq, IdOf(slot)});
+    queue_.PushLatest(Entry{clock_.Now() + delay, seq, IdOf(slot)});
     return slot;
 }
 
@@ -81,24 +81,28 @@ uint32_t Scheduler::AddNamed(Micros delay, Micros interval, Owner owner, std::st
 }
 
 uint32_t Scheduler::AddOrdered(Micros due, uint64_t order, Owner owner) {
+    KeepLatest(order);
     const uint32_t slot = Take(owner, 0, order);
     queue_.Push(Entry{std::max(due, clock_.Now()), order, IdOf(slot)});
     return slot;
 }
 
-uint32_t Scheduler::AddHeld(uint64_t order, Owner owner) { return Take(owner, 0, order); }
+uint32_t Scheduler::AddHeld(uint64_t order, Owner owner) {
+    KeepLatest(order);
+    return Take(owner, 0, order);
+}
 
 bool Scheduler::Move(TimerId id, Micros due, uint64_t order) {
     Timer* t = Get(id);
     if (!t || t->interval > 0) return false;
+    KeepLatest(order);
     t->seq = order;
     queue_.Push(Entry{std::max(due, clock_.Now()), order, id});
     return true;
 }
 
 bool Scheduler::Live(const Entry& e) const {
-    const Timer* t = Get(e.id);
-    return t && t->seq == e.seq;
+    return const_cast<Scheduler*>(this)->Queued(e) != nullptr;
 }
 
 void Scheduler::Forget(uint32_t slot) {
@@ -183,7 +187,7 @@ inline void Scheduler::Run(const Entry& e, Timer& t) {
     const uint32_t slot = static_cast<uint32_t>(e.id & 0xFFFFFFFFu);
     if (t.interval > 0) {
         t.seq = nextSeq_++;
-        queue_.Push(Entry{e.due + t.interval, t.seq, e.id});
+        queue_.PushLatest(Entry{e.due + t.interval, t.seq, e.id});
     } else {
         End(slot);  // no longer pending while it runs
     }
@@ -217,8 +221,8 @@ bool Scheduler::Step() {
     while (!queue_.Empty()) {
         const Entry e = queue_.Top();
         queue_.Pop();
-        Timer* t = Get(e.id);
-        if (!t || t->seq != e.seq) continue;  // cancelled or moved since
+        Timer* t = Queued(e);
+        if (!t) continue;  // cancelled or moved since
         Run(e, *t);
         return true;
     }

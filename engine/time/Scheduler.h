@@ -186,6 +186,11 @@ private:
     uint32_t AddOrdered(Micros due, uint64_t order, Owner owner);
     // A new pending one-shot call at the place `order`, not queued until Move gives it a time.
     uint32_t AddHeld(uint64_t order, Owner owner);
+    // Keeps every place given to a call before the next one taken, so a call scheduled now goes after all
+    // those due at its time (DueQueue::PushLatest); places from TakeOrder always are.
+    void KeepLatest(uint64_t order) {
+        if (order >= nextSeq_) nextSeq_ = order + 1;
+    }
     // Takes a free slot for a new pending call (without a name, not queued yet) and returns it.
     [[gnu::always_inline]] uint32_t Take(Owner owner, Micros interval, uint64_t seq);
     // Adds a block of free slots.
@@ -198,6 +203,12 @@ private:
         return t.live && t.gen == static_cast<uint32_t>(id >> 32) ? &t : nullptr;
     }
     const Timer* Get(TimerId id) const { return const_cast<Scheduler*>(this)->Get(id); }
+    // The pending call a queue entry stands for, or nullptr when it ran, was cancelled or moved since. An
+    // entry's slot always exists (slots are never dropped), so unlike Get this needs no bound test.
+    Timer* Queued(const Entry& e) {
+        Timer& t = At(static_cast<uint32_t>(e.id & 0xFFFFFFFFu));
+        return t.live && t.gen == static_cast<uint32_t>(e.id >> 32) && t.seq == e.seq ? &t : nullptr;
+    }
     // The id of the call now in `slot`.
     TimerId IdOf(uint32_t slot) const { return (static_cast<TimerId>(At(slot).gen) << 32) | slot; }
     // Ends the pending call in `slot`: it is no longer pending, but the slot keeps its callback until Free.
@@ -220,7 +231,7 @@ private:
     [[gnu::noinline]] void CancelListed(uint32_t head);
     // Runs the call `e` stands for, if it still stands for a pending one.
     void RunOne(const Entry& e) {
-        if (Timer* t = Get(e.id); t && t->seq == e.seq) Run(e, *t);
+        if (Timer* t = Queued(e)) Run(e, *t);
     }
     // Runs the pending call `t` that `e` stands for.
     [[gnu::always_inline]] void Run(const Entry& e, Timer& t);

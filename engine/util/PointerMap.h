@@ -85,7 +85,8 @@ class PointerMap {
 
     size_t Mask() const { return slots_.size() - 1; }
     size_t Home(const void* key) const { return static_cast<size_t>(AddressHash(key) >> 32) & Mask(); }
-    void Grow() {
+    // Rare (the table doubles), so kept out of the hot callers that inline FindOrAdd.
+    [[gnu::noinline]] void Grow() {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
         size_ = 0;

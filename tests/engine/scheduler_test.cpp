@@ -61,13 +61,16 @@ TEST(SchedulerTest, TheDueQueueGivesEntriesInTimeThenPlaceOrder) {
             const Micros due = now + static_cast<Micros>(rng() % 4) * 1000 * (op == 0 ? 0 : 1);
             const uint64_t seq = op == 1 ? rng() % (pushed + 1) : pushed;  // an older place now and then
             const DueQueue::Entry e{due, seq, pushed++};
-            q.Push(e);
+            if (seq == e.id && op % 2 == 0)
+                q.PushLatest(e);  // a place after every queued one, as a call scheduled now has
+            else
+                q.Push(e);
             pending.push_back(e);
             if (round % 3000 == 0)  // a burst that leaves far more taken entries than pending ones behind
                 for (int i = 0; i < 80; ++i) {
                     const DueQueue::Entry b{now + 5000, pushed, pushed};
                     ++pushed;
-                    q.Push(b);
+                    q.PushLatest(b);
                     pending.push_back(b);
                 }
         } else {
@@ -98,6 +101,22 @@ TEST(SchedulerTest, CallsDueTogetherRunInSchedulingOrder) {
     s.RunFor(0.1);
     EXPECT_EQ(log, (std::vector<std::string>{"early", "a", "b", "c", "d", "a+0"}));
     EXPECT_EQ(s.Now(), 100000);
+}
+
+TEST(SchedulerTest, ACallScheduledNowGoesAfterEveryPlaceAlreadyGiven) {
+    // Places handed in from outside TakeOrder, even ones it has not reached yet, still come before a call
+    // scheduled later for the same instant.
+    Scheduler s;
+    std::vector<std::string> log;
+    const uint64_t ahead = s.TakeOrder() + 50;
+    s.AtOrdered(100000, ahead, [&] { log.push_back("ordered"); });
+    const TimerId held = s.Hold(ahead + 10, [&] { log.push_back("held"); });
+    ASSERT_TRUE(s.Move(held, 100000, ahead + 10));
+    s.AfterMicros(100000, [&] { log.push_back("now"); });
+    s.AtOrdered(100000, ahead + 5, [&] { log.push_back("between"); });  // its place, not its arrival, counts
+    s.Every(0.05, [&] { log.push_back("every"); });
+    s.RunFor(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"every", "ordered", "between", "held", "now", "every"}));
 }
 
 TEST(SchedulerTest, AMarkIsPassedExactlyWhenACallScheduledInItsPlaceWouldRun) {
