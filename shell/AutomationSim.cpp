@@ -226,30 +226,24 @@ void MoveSearch::List(std::vector<SimMove>& out, std::vector<int>* scores) {
 }
 
 std::optional<SimMove> MoveSearch::Best() {
-    if (!allHome_) {
-        std::vector<SimMove> moves;
-        std::vector<int> scores;
-        List(moves, &scores);
-        if (moves.empty()) return std::nullopt;
-        size_t best = 0;
-        int bestScore = -1;
-        for (size_t k = 0; k < moves.size(); ++k)
-            if (scores[k] > bestScore) {
-                bestScore = scores[k];
-                best = k;
-            }
-        return moves[best];
-    }
-    // Every move of a scored walk scores 0 or more, so the first move listed is always taken.
-    SimMove best;
-    int bestScore = -1;
-    Walk<true>([&](const SimMove& m, int score) {
-        if (score > bestScore) {
-            bestScore = score;
+    // The first of the best-scoring moves in List's order.
+    std::optional<SimMove> best;
+    int bestScore = 0;
+    auto keep = [&](const SimMove& m, int score) {
+        if (!best || score > bestScore) {
             best = m;
+            bestScore = score;
         }
-    });
-    if (bestScore < 0) return std::nullopt;
+    };
+    if (allHome_) {
+        Walk<true>(keep);
+        return best;
+    }
+    // With a piece outside its cell, List lists every move before it scores any.
+    std::vector<SimMove> moves;
+    std::vector<int> scores;
+    List(moves, &scores);
+    for (size_t k = 0; k < moves.size(); ++k) keep(moves[k], scores[k]);
     return best;
 }
 
