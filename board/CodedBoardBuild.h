@@ -40,7 +40,7 @@ GameMatch::CodedBoard::CodedBoard(const GameControl& g, Visit&& visit)
             codes_[at + c] = static_cast<int8_t>(carried | veil);
             veil_[at + c] = veil;
             shut_[at + c] = covered || states[c] > GameControl::_Build_Special_ ? int8_t{-1} : int8_t{0};
-            visit(r, c, at + c, b, covered);
+            visit(r, c, at + c, b, covered, o);
         }
     }
 }

@@ -242,7 +242,7 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
 }
 
 GameMatch::CodedBoard::CodedBoard(const GameControl& g)
-    : CodedBoard(g, [](int, int, int, const BaseBox*, bool) {}) {}
+    : CodedBoard(g, [](int, int, int, const BaseBox*, bool, int) {}) {}
 
 GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const {
     const auto same = SameAs(i, own);

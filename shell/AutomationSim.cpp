@@ -153,14 +153,34 @@ class MoveSearch {
     bool RealIsMove(BaseBox* box1, int r, int c, int r2, int c2);
     int RealScore(const SimMove& m);
 
-    // Takes a cell's flags and piece in the coded board's build pass, which reads the board once for both.
+    // A bit mask over the board for the whole-board pair test: bit r of word c + 2 stands for cell (r, c), with
+    // two empty words on either side, so a shape can look two cells past the edges. Four words are worked
+    // on at once, as the 16-bit lanes of one 64-bit value.
+    static constexpr int kWords = 16;
+    using Mask = std::array<uint16_t, kWords>;
+    static uint64_t Lanes(const uint16_t* w) {
+        uint64_t v;
+        std::memcpy(&v, w, sizeof v);
+        return v;
+    }
+    static void OrLanes(uint16_t* w, uint64_t v) {
+        const uint64_t now = Lanes(w) | v;
+        std::memcpy(w, &now, sizeof now);
+    }
+    // Fills pairs_ and visit_ from the masks: a superset of the pairs whose trial exchange makes a shape or
+    // fires a special, so the walk tries only those and still finds every move, in its own order.
+    void Candidates();
+
+    // Takes a cell's flags, piece and masks in the coded board's build pass, which reads the board once.
     struct TakeCell {
         uint8_t* flags;
         BaseBox** pieces;
         bool* allHome;
+        Mask* codeMasks;
+        uint16_t* specials;
         const GameControl& g;
         bool guide;  // a tutorial step names the cells a finger may use
-        void operator()(int r, int c, int i, BaseBox* b, bool covered) const;
+        void operator()(int r, int c, int i, BaseBox* b, bool covered, int code) const;
     };
 
     GameControl& gc_;
@@ -168,11 +188,21 @@ class MoveSearch {
     std::array<uint8_t, Coded::kCells> flags_{};  // in the coded layout; nothing off the board
     std::array<BaseBox*, Coded::kCells> pieces_;  // the pieces in the same layout, of the board cells only
     bool allHome_ = true;                         // every piece says it is in its own cell
+    // Per piece code: the cells outside bubble blockers whose piece has that code, falling or wearing rubber
+    // too. A finger never swaps a covered cell, and counting the unsettled pieces only widens the superset.
+    std::array<Mask, 16> codeMasks_{};
+    Mask specials_{};  // the cells that hold a special
+    // Candidates' answer: per step of kSteps, the cells whose pair that way is worth a trial; and the cells
+    // the walk looks at, those with such a pair or a special.
+    std::array<Mask, 4> pairs_;
+    Mask visit_;
     std::array<int, 2> targets_;                  // the types of the targets still counting, -1 for none
     Coded codes_;
 };
 
-inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bool covered) const {
+inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bool covered, int code) const {
+    const uint16_t bit = static_cast<uint16_t>(1u << r);
+    if (code >= 0 && !covered) codeMasks[code][c + 2] |= bit;
     uint8_t f = 0;
     // A cage or a bubble blocker keeps a finger off the cell either way.
     if (!g.Cage_Arr[r][c] && !covered) {
@@ -186,8 +216,10 @@ inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bo
     if (!b) {
         f |= kHome;
     } else {
-        if (b->m_specialType != SpecialType::No_Clear)
+        if (b->m_specialType != SpecialType::No_Clear) {
             f |= b->m_specialType != SpecialType::Color_Clear ? kSpecial | kTap : kSpecial;
+            specials[c + 2] |= bit;
+        }
         if (b->m_row == r && b->m_col == c)
             f |= kHome;
         else
@@ -198,7 +230,9 @@ inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bo
 }
 
 MoveSearch::MoveSearch(GameControl& gc)
-    : gc_(gc), codes_(gc, TakeCell{flags_.data(), pieces_.data(), &allHome_, gc, gc.GuideSwitch}) {
+    : gc_(gc),
+      codes_(gc, TakeCell{flags_.data(), pieces_.data(), &allHome_, codeMasks_.data(), specials_.data(), gc,
+                          gc.GuideSwitch}) {
     const GameControl& g = gc_;
     for (int k = 0; k < 2; ++k) {
         const bool counting = k < static_cast<int>(g.m_collectTargets.size()) && g.m_targetCounts[k] > 0;
@@ -247,11 +281,63 @@ std::optional<SimMove> MoveSearch::Best() {
     return best;
 }
 
+void MoveSearch::Candidates() {
+    // Per step of kSteps: the cells where a piece of some code, brought in by the neighbour that way, makes a
+    // run of three or a square with the pieces around, leaving out the neighbour (its piece goes the other
+    // way). That is the whole trial for two pieces of different codes.
+    std::array<Mask, 4> from{};
+    // Cells every pair of which is tried: a special, or a piece that makes a shape where it stands. Two
+    // pieces of one code exchanged can only make what such a piece makes.
+    Mask any = specials_;
+    for (int code = 0; code < 16; ++code) {
+        const Mask& m = codeMasks_[code];
+        if ((Lanes(&m[0]) | Lanes(&m[4]) | Lanes(&m[8]) | Lanes(&m[12])) == 0) continue;
+        // The words of the board's columns, four at a time; the words past them are empty.
+        for (int w = 2; w < kWords - 2; w += 4) {
+            const uint64_t here = Lanes(&m[w]), down = Lanes(&m[w - 1]), up = Lanes(&m[w + 1]);
+            // Bit r of `left` tells whether cell r - 1 holds the code. A shift takes a bit of the next lane
+            // into the top of a lane, which only the cells past the board's rows see.
+            const uint64_t left = here << 1, right = here >> 1;
+            const uint64_t rowLeft = left & (here << 2), rowRight = right & (here >> 2), rowBoth = left & right;
+            const uint64_t colDown = down & Lanes(&m[w - 2]), colUp = up & Lanes(&m[w + 2]), colBoth = down & up;
+            const uint64_t leftDown = left & down & (down << 1), rightDown = right & down & (down >> 1);
+            const uint64_t leftUp = left & up & (up << 1), rightUp = right & up & (up >> 1);
+            const uint64_t row = rowLeft | rowRight | rowBoth, col = colDown | colUp | colBoth;
+            // The partner that way must hold the code: its piece is the one brought in.
+            OrLanes(&from[0][w], (rowLeft | col | leftDown | leftUp) & right);
+            OrLanes(&from[1][w], (row | colDown | leftDown | rightDown) & up);
+            OrLanes(&from[2][w], (rowRight | col | rightDown | rightUp) & left);
+            OrLanes(&from[3][w], (row | colUp | leftUp | rightUp) & down);
+            OrLanes(&any[w], (row | col | leftDown | rightDown | leftUp | rightUp) & here);
+        }
+    }
+    // A pair is worth a trial when either cell makes a shape with the piece the other brings.
+    for (int w = 2; w < kWords - 2; w += 4) {
+        const uint64_t z = Lanes(&any[w]);
+        const uint64_t right = Lanes(&from[0][w]) | z | ((Lanes(&from[2][w]) | z) >> 1);
+        const uint64_t up = Lanes(&from[1][w]) | z | Lanes(&from[3][w + 1]) | Lanes(&any[w + 1]);
+        const uint64_t left = Lanes(&from[2][w]) | z | ((Lanes(&from[0][w]) | z) << 1);
+        const uint64_t down = Lanes(&from[3][w]) | z | Lanes(&from[1][w - 1]) | Lanes(&any[w - 1]);
+        std::memcpy(&pairs_[0][w], &right, sizeof right);
+        std::memcpy(&pairs_[1][w], &up, sizeof up);
+        std::memcpy(&pairs_[2][w], &left, sizeof left);
+        std::memcpy(&pairs_[3][w], &down, sizeof down);
+        const uint64_t cells = right | up | left | down;
+        std::memcpy(&visit_[w], &cells, sizeof cells);
+    }
+}
+
 template <bool kScored, class Take>
 void MoveSearch::Walk(Take&& take) {
     const int rows = gc_.Row_InMap, cols = gc_.Col_InMap;
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r) {
+    const unsigned board = (1u << rows) - 1;
+    if constexpr (kScored) Candidates();
+    for (int c = 0; c < cols; ++c) {
+        unsigned cells = board;
+        // A scored walk looks only at the cells with a pair worth a trial or a special, in the same order.
+        if constexpr (kScored) cells &= visit_[c + 2];
+        for (; cells != 0; cells &= cells - 1) {
+            const int r = std::countr_zero(cells);
             const int i = Coded::Index(r, c);
             const uint8_t f = flags_[i];
             if (!(f & kFrom)) continue;
@@ -264,7 +350,11 @@ void MoveSearch::Walk(Take&& take) {
             }
             // Unrolled, each step's offset and direction are constants of the code.
 #pragma GCC unroll 4
-            for (const Step& s : kSteps) {
+            for (int k = 0; k < 4; ++k) {
+                const Step& s = kSteps[k];
+                if constexpr (kScored) {
+                    if (!((pairs_[k][c + 2] >> r) & 1)) continue;
+                }
                 const int j = i + s.di;
                 const uint8_t f2 = flags_[j];
                 // A pair of pieces is found once, from its left or lower piece.
@@ -284,6 +374,7 @@ void MoveSearch::Walk(Take&& take) {
                 }
             }
         }
+    }
 }
 
 int MoveSearch::HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const {
