@@ -625,6 +625,7 @@ void GameControl::PlaceCagesAndBubbles(const MapData& d) {
         pao->SetPosition(GetPoint(o.x, o.y).xy());
         pao->Init(o.type, o.level);
         PaoPao_Arr[o.x][o.y] = pao;
+        gameDoObj->m_hasBubbles = true;
     }
 }
 

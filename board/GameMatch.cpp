@@ -321,6 +321,14 @@ struct CodeMasks {
 
     // Takes the masks of the board as it is now.
     explicit CodeMasks(const GameControl& g) {
+        // Most levels place no bubble blocker: their pieces are never tested for one.
+        if (g.gameDoObj->m_hasBubbles) Take<true>(g);
+        else Take<false>(g);
+    }
+
+    // The masks of the board; `covered`: whether any cell may hold a bubble blocker.
+    template <bool covered>
+    void Take(const GameControl& g) {
         // A shift by two within a lane must stay below the top two bits of the lane, see ShapeCells.
         static_assert(kMapCapacity + 2 <= 14,
                       "a line of cells and the two cells a run looks past it fit a lane");
@@ -332,7 +340,8 @@ struct CodeMasks {
             unsigned bit = 1;
             for (int c = 0; c < cols; ++c, bit <<= 1) {
                 BaseBox* b = boxes[c];
-                if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || covers[c]) continue;
+                if (!b || !MatchableKind(b->m_type, b->m_kind) || b->rubberLv > 0 || (covered && covers[c]))
+                    continue;
                 // Unsigned: the code is known to be 0..15, and the index needs no sign extension.
                 row[static_cast<unsigned>(b->m_type * 2 + b->m_kind) * kWords] |= static_cast<uint16_t>(bit);
                 // Both are rare once a refill has settled: a branch each, and the common piece sets one bit.

@@ -22,10 +22,11 @@ class GameDoObj {
     explicit GameDoObj(GameControl* control) : gameControl(control) {}
 
     GameControl* gameControl;  // the board this helper works on
-    // Only a level's build places these blockers, and few levels have them: the once-per-move steps that look
-    // for them look only where one was placed.
+    // Only a level's build places these blockers, and few levels have them: the steps that look for them (once
+    // a move, or the cascade scan's test of every cell for a bubble blocker) look only where one was placed.
     bool m_hasJewelry = false;      // a jewelry blocker was placed on this board
     bool m_hasIceMachines = false;  // an ice machine was placed on this board
+    bool m_hasBubbles = false;      // a bubble blocker was placed on this board
 
     // Redraws the grass overlay from GrassBg_Arr.
     void JihuoBorad();
