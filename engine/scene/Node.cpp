@@ -201,7 +201,17 @@ void Node::Release(std::unique_ptr<Node> self) {
 void Node::Destroy() {
     if (destroyed_) return;
     MarkDestroyed();
-    MarkDescendants();
+    // A piece and its picture: the one child with none of its own is marked here, without the walk's call.
+    if (children_.size() == 1 && children_[0]->children_.empty()) {
+        Node* only = children_[0].get();
+        if (!only->destroyed_) {
+            only->MarkDestroyed();
+            // Whatever its OnDestroy gave it is walked next, as the stack would.
+            if (!only->children_.empty()) only->MarkDescendants();
+        }
+    } else {
+        MarkDescendants();
+    }
     doomedSlot_ = static_cast<long>(t_doomed.size());
     t_doomed.push_back(this);
     t_anyDoomed = true;

@@ -222,10 +222,11 @@ TEST_F(SceneTest, DestroyReachesEveryDescendantDepthFirstLastChildFirst) {
         const char* shape;
         std::vector<std::string> order;
     };
-    // A lone leaf child, a lone child that gains a child while it is destroyed, a lone child with a child of
-    // its own, and a wider tree.
+    // A lone leaf child, one destroyed before its parent (marked once), a lone child that gains a child while
+    // it is destroyed, a lone child with a child of its own, and a wider tree.
     const Case cases[] = {
         {"leaf", {"top", "a"}},
+        {"child first", {"a", "top"}},
         {"spawns", {"top", "a", "a+"}},
         {"chain", {"top", "a", "a1"}},
         {"wide", {"top", "b", "a", "a2", "a1"}},
@@ -241,6 +242,7 @@ TEST_F(SceneTest, DestroyReachesEveryDescendantDepthFirstLastChildFirst) {
             a->Add<Noted>("a2", log);
             top->Add<Noted>("b", log);
         }
+        if (shape == "child first") a->Destroy();
         top->Destroy();
         EXPECT_EQ(log, c.order);
         Node::FlushDestroyed();
