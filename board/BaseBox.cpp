@@ -214,7 +214,8 @@ void BaseBox::InitType(int r, int c, int t, int spType) {
     } else if (t == 7) {
         InitQiu(r, c);
     } else if (t >= 1 && t <= 6) {
-        ShowPicture(boxSps[t - 1], false);
+        // As with a refill's piece, the colour's picture only shows the type.
+        if (fx::Shown()) ShowPicture(boxSps[t - 1], false);
         if (spType > 0 && spType <= 5) SetSpecial(static_cast<SpecialType>(spType));
     }
 }
