@@ -305,8 +305,8 @@ bool GameMatch::MatchAll(bool flag) {
 namespace {
 
 // The cascade scan's view of the board as bit masks: bit c of word r + 2 stands for cell (r, c). Two empty
-// words on either side let a line look two cells past the edges. The shapes are worked out for four rows at
-// once, their words as the 16-bit lanes of one 64-bit value.
+// words on either side let a line look two cells past the edges. The shapes are worked out for eight rows at
+// once, their words as the 16-bit lanes of one vector.
 struct CodeMasks {
     static constexpr int kWords = GameMatch::CascadeCells::kMaskWords;
     static constexpr int kRowsPadded = kWords - 4;
@@ -329,9 +329,7 @@ struct CodeMasks {
     // The masks of the board; `covered`: whether any cell may hold a bubble blocker.
     template <bool covered>
     void Take(const GameControl& g) {
-        // A shift by two within a lane must stay below the top two bits of the lane, see ShapeCells.
-        static_assert(kMapCapacity + 2 <= 14,
-                      "a line of cells and the two cells a run looks past it fit a lane");
+        static_assert(kMapCapacity <= 16, "a line of cells fits a lane");
         const int rows = g.Row_InMap, cols = g.Col_InMap;
         for (int r = 0; r < rows; ++r) {
             const std::array<BaseBox*, kMapCapacity>& boxes = g.Box_Arr[r];
@@ -351,8 +349,9 @@ struct CodeMasks {
         }
         // Told by the masks afterwards: sixteen tests cost less than a bit set for every piece.
         for (int code = 0; code < 16; ++code) {
-            const uint64_t any = Lanes(&cells[code][0]) | Lanes(&cells[code][4]) | Lanes(&cells[code][8]) |
-                                 Lanes(&cells[code][12]);
+            uint64_t any = 0;
+#pragma GCC unroll 8
+            for (int w = 0; w < kWords; w += 4) any |= Lanes(&cells[code][w]);
             if (any != 0) codes |= 1u << code;
         }
     }
@@ -366,24 +365,34 @@ struct CodeMasks {
 
     // The cells CheckSame calls equal to a piece of `code`, put into `out`.
     void SameInto(int code, Mask& out) const {
+#pragma GCC unroll 8
         for (int w = 0; w < kWords; w += 4) {
             const uint64_t same = Lanes(&cells[code][w]) & ~Lanes(&moving[w]);
             std::memcpy(&out[w], &same, sizeof same);
         }
     }
 
-    // For the four rows of words n[0] .. n[3]: the cells that make a run of three either way or a square with
-    // the cells of `n` (the cell itself need not be among them), as ShapeAround answers for each. A shift
-    // down a lane takes the lowest bit of the next lane into the top bit; the board's cells lie below it.
-    static uint64_t ShapeCells(const uint16_t* n) {
-        const uint64_t a = Lanes(n - 1), b = Lanes(n + 1), a2 = Lanes(n - 2), b2 = Lanes(n + 2), m = Lanes(n);
-        const uint64_t down = m << 1, up = m >> 1;
-        const uint64_t across = (a & (b | a2)) | (b & b2);
-        const uint64_t along = (down & (up | m << 2)) | (up & m >> 2);
+    // Eight words of a mask, n[0] .. n[7], as the lanes of one vector: a shift moves the bits of each lane
+    // on its own.
+    typedef uint16_t Rows __attribute__((vector_size(16)));
+    static Rows Eight(const uint16_t* n) {
+        Rows v;
+        std::memcpy(&v, n, sizeof v);
+        return v;
+    }
+
+    // For the eight rows of words n[0] .. n[7]: the cells that make a run of three either way or a square
+    // with the cells of `n` (the cell itself need not be among them), as ShapeAround answers for each. The
+    // board's cells lie in the low bits of each lane: a bit shifted past its column's top stands for no cell.
+    static Rows ShapeCells(const uint16_t* n) {
+        const Rows a = Eight(n - 1), b = Eight(n + 1), a2 = Eight(n - 2), b2 = Eight(n + 2), m = Eight(n);
+        const Rows down = m << 1, up = m >> 1;
+        const Rows across = (a & (b | a2)) | (b & b2);
+        const Rows along = (down & (up | m << 2)) | (up & m >> 2);
         // A square needs the cell across, the cell along and the corner between them: the places where the
         // cell's row and the row across both hold one (m & a), moved a step along, meet the cell across.
-        const uint64_t ma = m & a, mb = m & b;
-        const uint64_t square = (a & ((ma << 1) | (ma >> 1))) | (b & ((mb << 1) | (mb >> 1)));
+        const Rows ma = m & a, mb = m & b;
+        const Rows square = (a & ((ma << 1) | (ma >> 1))) | (b & ((mb << 1) | (mb >> 1)));
         return across | along | square;
     }
 };
@@ -396,16 +405,16 @@ bool GameMatch::FindCascades(CascadeCells& found, bool firstOnly) const {
     const int rows = g.Row_InMap;
     // Each cell has one code, so the codes' answers never overlap; the cells are then read in the order of a
     // scan that runs r outer and c inner.
-    std::array<uint64_t, CodeMasks::kRowsPadded / 4> hits{};
+    std::array<CodeMasks::Rows, CodeMasks::kRowsPadded / 8> hits{};
     for (unsigned left = masks.codes; left != 0; left &= left - 1) {
         const int code = std::countr_zero(left);
         CodeMasks::Mask& same = found.same[code];
         masks.SameInto(code, same);
         const CodeMasks::Mask& cells = masks.cells[code];
-        // Every group of four rows, those past the board too: their words are empty, and a loop of a fixed
+        // Every group of eight rows, those past the board too: their words are empty, and a loop of a fixed
         // count unrolls.
-        for (int k = 0; k < CodeMasks::kRowsPadded / 4; ++k)
-            hits[k] |= CodeMasks::Lanes(&cells[4 * k + 2]) & CodeMasks::ShapeCells(&same[4 * k + 2]);
+        for (int k = 0; k < CodeMasks::kRowsPadded / 8; ++k)
+            hits[k] |= CodeMasks::Eight(&cells[8 * k + 2]) & CodeMasks::ShapeCells(&same[8 * k + 2]);
     }
     std::array<uint16_t, CodeMasks::kRowsPadded> rowHits;
     std::memcpy(rowHits.data(), hits.data(), sizeof rowHits);

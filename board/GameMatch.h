@@ -51,8 +51,8 @@ public:
     // The cells that start a cascade line or square, in the order of the scan.
     struct CascadeCells {
         // Words of a mask of cells: bit c of word r + 2 stands for cell (r, c), with two empty words on
-        // either side and the rows padded to a multiple of four.
-        static constexpr int kMaskWords = (kMapCapacity + 3) / 4 * 4 + 4;
+        // either side and the rows padded to a multiple of eight.
+        static constexpr int kMaskWords = (kMapCapacity + 7) / 8 * 8 + 4;
         int count = 0;
         std::array<std::array<int8_t, 2>, kMapCapacity * kMapCapacity> cells;
         // Per piece code (type * 2 + kind) some piece on the board has: the cells CheckSame called equal to a

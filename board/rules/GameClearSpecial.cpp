@@ -483,6 +483,29 @@ BoardCell GameClear::SearchTarget(bool hasGrass) {
 std::vector<BoardCell> GameClear::SearchTarget(int target) {
     GameControl* gc = gameControl;
     std::vector<BoardCell> out;
+    // The commonest targets, colours and carton boxes, have walks of their own (in the same order): the walk
+    // below tells the targets apart at every cell.
+    auto walk = [&](auto take) {
+        for (int c = 0; c < gc->Col_InMap; ++c)
+            for (int r = 0; r < gc->Row_InMap; ++r)
+                if (take(r, c)) out.push_back({r, c});
+    };
+    if (target >= 1 && target <= 6) {
+        // A piece of the colour no fly is heading for; an empty cell is tested as a flowerpot.
+        walk([&](int r, int c) {
+            const BaseBox* box = gc->Box_Arr[r][c];
+            return box ? box->m_type == target && gc->FlySearch_Arr[r][c] == 0 : FlowerpotFallback(gc, r, c);
+        });
+        return out;
+    }
+    if (target == 8) {
+        // A carton box no fly is heading for; a cell without a blocker holds no flowerpot either.
+        walk([&](int r, int c) {
+            const Obstacle* obs = gc->Obstacle_Arr[r][c];
+            return obs && obs->m_kind == kPlainBlocker && obs->m_type == 1 && gc->FlySearch_Arr[r][c] == 0;
+        });
+        return out;
+    }
     for (int c = 0; c < gc->Col_InMap; ++c)
         for (int r = 0; r < gc->Row_InMap; ++r) {
             const BaseBox* box = gc->Box_Arr[r][c];
