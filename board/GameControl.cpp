@@ -483,7 +483,7 @@ void GameControl::PlaceFloors(const MapData& d) {
     for (const ObjElement& o : d.objFloor) {
         if (o.type == 1) {
             if (Floor* old = Floor_Arr[o.x][o.y]) old->Destroy();
-            Floor* f = m_floorLayer->Add<Floor>();
+            Floor* f = Floor::Make(m_floorLayer);
             f->SetPosition(GetPoint(o.x, o.y).xy());
             f->Init(1, o.level);
             Floor_Arr[o.x][o.y] = f;

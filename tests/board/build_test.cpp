@@ -454,6 +454,44 @@ TEST_F(BoardBuild, AFreedTouchCellComesBackAsANewOne) {
     EXPECT_FALSE(engine::Scheduler::Current().IsInvoking(again, "")) << "the old cell's reset is gone";
 }
 
+TEST_F(BoardBuild, AFreedFloorTileComesBackAsANewOne) {
+    // A worn tile shown as the spreading variant (its picture at its own size), moved, shrinking, with
+    // something hung on it, freed with the board's rebuild as a level's end frees it.
+    json j = PlainLevel(5, 5);
+    j["objFloor"] = {Obj(0, 1, 2, 2, 2)};
+    GameControl& g = Build(j);
+    Floor* used = g.Floor_Arr[2][2];
+    ASSERT_TRUE(used);
+    used->Init(2, 0);
+    used->m_level = 1;
+    used->SetPosition(30, 40);
+    used->SetScale(0.5f);
+    used->SetActive(false);
+    used->Add<engine::Node>("extra");
+    engine::Scheduler::Current().Invoke(used, "Shrink", 1.0, [] {});
+    g.m_floorLayer->DestroyChildren();
+    engine::Node::FlushDestroyed();
+
+    Floor* again = Floor::Make(g.m_floorLayer);
+    ASSERT_EQ(again, used) << "the freed tile is the spare taken";
+    EXPECT_EQ(again->Parent(), g.m_floorLayer);
+    const Floor made;
+    auto values = [](const Floor& f) {
+        std::ostringstream s;
+        s << f.Name() << " " << f.m_type << " " << f.m_level << " " << f.ChildCount() << " " << f.ActiveSelf()
+          << " " << f.Scale().x << " " << f.Position().x << "," << f.Position().y << " " << f.Size().x << " "
+          << f.IsDestroyed() << " | " << f.m_texture->Name() << " " << f.m_texture->Key() << " "
+          << f.m_texture->Size().x << "," << f.m_texture->Size().y << " " << f.m_texture->ActiveSelf() << " "
+          << (f.ChildCount() == 1 && f.Child(0) == f.m_texture);
+        return s.str();
+    };
+    EXPECT_EQ(values(*again), values(made));
+    EXPECT_FALSE(engine::Scheduler::Current().IsInvoking(again, "")) << "the old tile's call is gone";
+    // Taken up again, it shows its layer as a new tile does.
+    again->Init(1, 3);
+    EXPECT_EQ(again->m_texture->Key(), Floor::sandSp[2]);
+}
+
 TEST_F(BoardBuild, TargetsAreTakenFromTheLevel) {
     json j = PlainLevel(5, 5);
     j["targets"] = {{{"type", 13}, {"num", 4}}, {{"type", 2}, {"num", 30}}};
