@@ -614,7 +614,7 @@ void GameControl::PlaceRandomBoxes() {
 void GameControl::PlaceCagesAndBubbles(const MapData& d) {
     for (const ObjElement& o : d.objCage) {
         if (Cage* old = Cage_Arr[o.x][o.y]) old->Destroy();
-        Cage* cage = m_obsLayer->Add<Cage>();
+        Cage* cage = Cage::Make(m_obsLayer);
         cage->SetPosition(GetPoint(o.x, o.y).xy());
         cage->Init(o.type, o.level);
         Cage_Arr[o.x][o.y] = cage;
