@@ -483,7 +483,7 @@ void GameControl::PlaceFloors(const MapData& d) {
     for (const ObjElement& o : d.objFloor) {
         if (o.type == 1) {
             if (Floor* old = Floor_Arr[o.x][o.y]) old->Destroy();
-            Floor* f = m_floorLayer->Add<Floor>();
+            Floor* f = Floor::Make(m_floorLayer);
             f->SetPosition(GetPoint(o.x, o.y).xy());
             f->Init(1, o.level);
             Floor_Arr[o.x][o.y] = f;
@@ -614,7 +614,7 @@ void GameControl::PlaceRandomBoxes() {
 void GameControl::PlaceCagesAndBubbles(const MapData& d) {
     for (const ObjElement& o : d.objCage) {
         if (Cage* old = Cage_Arr[o.x][o.y]) old->Destroy();
-        Cage* cage = m_obsLayer->Add<Cage>();
+        Cage* cage = Cage::Make(m_obsLayer);
         cage->SetPosition(GetPoint(o.x, o.y).xy());
         cage->Init(o.type, o.level);
         Cage_Arr[o.x][o.y] = cage;

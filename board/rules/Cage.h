@@ -1,7 +1,9 @@
 #pragma once
 // A cage over the piece of a cell; its layers are its bars.
 #include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
@@ -9,6 +11,12 @@
 class Cage : public engine::Node {
   public:
     Cage();
+
+    // A new cage as the last child of `layer`: a spare of this thread when there is one (a freed cage is kept
+    // as a spare), else a newly made one; the same in every value either way.
+    static Cage* Make(engine::Node* layer);
+    // Back to a new cage's values; anything hung on it since is dropped.
+    void Renew(std::string_view name) override;
 
     int m_type = 0;   // variant, 1 = the ordinary one
     int m_level = 0;  // layers left
@@ -22,4 +30,8 @@ class Cage : public engine::Node {
     void Init(int type, int level);
     // Shows the picture of the current layer.
     void SetLevel();
+
+  protected:
+    // A freed cage becomes a spare instead of being deleted.
+    void Release(std::unique_ptr<engine::Node> self) override;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // A floor (sand) tile under a cell; matches over it wear its layers away.
 #include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Widgets.h"
@@ -9,6 +11,12 @@
 class Floor : public engine::Node {
   public:
     Floor();
+
+    // A new floor tile as the last child of `layer`: a spare of this thread when there is one (a freed tile is
+    // kept as a spare), else a newly made one; the same in every value either way.
+    static Floor* Make(engine::Node* layer);
+    // Back to a new tile's values; anything hung on it since is dropped.
+    void Renew(std::string_view name) override;
 
     int m_type = 0;   // variant, 1 = the ordinary one
     int m_level = 0;  // layers left
@@ -22,4 +30,8 @@ class Floor : public engine::Node {
     void Init(int type, int level);
     // Shows the picture of the current layer.
     void SetLevel();
+
+  protected:
+    // A freed tile becomes a spare instead of being deleted.
+    void Release(std::unique_ptr<engine::Node> self) override;
 };

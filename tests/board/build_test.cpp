@@ -2,6 +2,7 @@
 // portals, overlays, coats and touch cells, and the board check.
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +453,60 @@ TEST_F(BoardBuild, AFreedTouchCellComesBackAsANewOne) {
     };
     EXPECT_EQ(values(*again), values(made));
     EXPECT_FALSE(engine::Scheduler::Current().IsInvoking(again, "")) << "the old cell's reset is gone";
+}
+
+// The values of a floor tile or a cage as a new one has them, with its picture's.
+template <class T>
+std::string TileValues(const T& t) {
+    std::ostringstream s;
+    s << t.Name() << " " << t.m_type << " " << t.m_level << " " << t.ChildCount() << " " << t.ActiveSelf() << " "
+      << t.Scale().x << " " << t.Position().x << "," << t.Position().y << " " << t.Size().x << " "
+      << t.IsDestroyed() << " | " << t.m_texture->Name() << " " << t.m_texture->Key() << " "
+      << t.m_texture->Size().x << "," << t.m_texture->Size().y << " " << t.m_texture->ActiveSelf() << " "
+      << (t.ChildCount() == 1 && t.Child(0) == t.m_texture);
+    return s.str();
+}
+
+// A worn tile or cage, moved, shrinking, with something hung on it and its picture changed, freed with the
+// board's rebuild as a level's end frees it, comes back from Make with the values of a new one.
+template <class T>
+void ExpectFreedComesBackNew(T* used, engine::Node* layer) {
+    ASSERT_TRUE(used);
+    used->m_level = 1;
+    used->m_texture->SetKey("m3game/box/SPREAD_SAND");
+    used->m_texture->SetSize(33, 44);
+    used->SetPosition(30, 40);
+    used->SetScale(0.5f);
+    used->SetActive(false);
+    used->template Add<engine::Node>("extra");
+    engine::Scheduler::Current().Invoke(used, "Shrink", 1.0, [] {});
+    layer->DestroyChildren();
+    engine::Node::FlushDestroyed();
+
+    T* again = T::Make(layer);
+    ASSERT_EQ(again, used) << "the freed one is the spare taken";
+    EXPECT_EQ(again->Parent(), layer);
+    const T made;
+    EXPECT_EQ(TileValues(*again), TileValues(made));
+    EXPECT_FALSE(engine::Scheduler::Current().IsInvoking(again, "")) << "the old one's call is gone";
+    // Taken up again, it shows its layer as a new one does.
+    again->Init(1, 3);
+    EXPECT_EQ(again->m_texture->Key(), "m3game/box/" + std::string(std::is_same_v<T, Floor> ? "sand3" : "cage3"));
+}
+
+TEST_F(BoardBuild, AFreedFloorTileOrCageComesBackAsANewOne) {
+    json j = PlainLevel(5, 5);
+    j["objFloor"] = {Obj(0, 1, 2, 2, 2)};
+    j["objCage"] = {Obj(0, 1, 2, 3, 3)};
+    GameControl& g = Build(j);
+    {
+        SCOPED_TRACE("floor");
+        ExpectFreedComesBackNew(g.Floor_Arr[2][2], g.m_floorLayer);
+    }
+    {
+        SCOPED_TRACE("cage");
+        ExpectFreedComesBackNew(g.Cage_Arr[3][3], g.m_obsLayer);
+    }
 }
 
 TEST_F(BoardBuild, TargetsAreTakenFromTheLevel) {
