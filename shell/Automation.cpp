@@ -239,7 +239,10 @@ bool ParseScriptLine(const std::string& raw, int line, ScriptCommand& out, std::
     error.clear();
     const std::string text = Trim(raw);
     if (text.empty() || text[0] == '#') return false;
-    auto [word, rest] = SplitWord(text);
+    // Named pieces rather than a structured binding: the argument checks' lambdas capture the word.
+    const std::pair<std::string, std::string> split = SplitWord(text);
+    const std::string& word = split.first;
+    const std::string& rest = split.second;
     const Shape* shape = FindShape(word);
     if (!shape) {
         error = "unknown command '" + word + "' (commands: " + CommandList() + ")";

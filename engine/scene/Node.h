@@ -233,8 +233,10 @@ private:
     void RenewValues();
     // Whether any of the six pointer handlers is set, in one test of the handlers' bits.
     bool HasHandler() const {
-        return (static_cast<bool>(onPointerDown) | static_cast<bool>(onPointerUp) | static_cast<bool>(onBeginDrag) |
-                static_cast<bool>(onDrag) | static_cast<bool>(onEndDrag) | static_cast<bool>(onClick));
+        // As ints, so the six tests are ORed without a branch each.
+        auto set = [](const auto& handler) { return static_cast<int>(static_cast<bool>(handler)); };
+        return (set(onPointerDown) | set(onPointerUp) | set(onBeginDrag) | set(onDrag) | set(onEndDrag) |
+                set(onClick)) != 0;
     }
     // Ends the node's token, calls and tweens, as its destructor does.
     void EndCalls() {

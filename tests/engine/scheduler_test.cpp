@@ -310,8 +310,14 @@ TEST(SchedulerTest, CallbacksOfAnySizeRunOnceAndGoOnce) {
             s.After(0.1 * i, [&bigRuns, big, pad] { bigRuns += pad[0] == 'x'; });
             s.After(0.1 * i, [&smallRuns, small] { ++smallRuns; });
         }
-        s.Cancel(s.After(0.1, [&bigRuns, big, pad] { bigRuns += 100; }));
-        s.Every(0.1, [&bigRuns, big, pad] { bigRuns += 10; });
+        s.Cancel(s.After(0.1, [&bigRuns, big, pad] {
+            (void)pad;  // only its size counts here: it keeps the capture out of line
+            bigRuns += 100;
+        }));
+        s.Every(0.1, [&bigRuns, big, pad] {
+            (void)pad;
+            bigRuns += 10;
+        });
         s.After(5, [&smallRuns, small] { smallRuns += 100; });  // still pending when the scheduler goes
         EXPECT_EQ(big.use_count(), 1 + 3 + 1);
         s.RunFor(0.25);
