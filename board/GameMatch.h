@@ -122,8 +122,8 @@ public:
         // Takes the codes of the board as it is now.
         explicit CodedBoard(const GameControl& control);
         // The same, handing each board cell to `visit(r, c, index, piece, covered, code)` (covered: under a
-        // bubble blocker; code: the piece's type * 2 + kind when it can match at all, else -1) in the one pass
-        // that reads it; defined in board/CodedBoardBuild.h.
+        // bubble blocker; code: the piece's type * 2 + kind when it can match at all, else -1) in the one
+        // pass that reads it; defined in board/CodedBoardBuild.h.
         template <class Visit>
         CodedBoard(const GameControl& control, Visit&& visit);
         // MatchItem(r1, c1, false) || MatchItem(r2, c2, false) once the pieces of the two board cells are

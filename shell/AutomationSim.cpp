@@ -153,9 +153,9 @@ class MoveSearch {
     bool RealIsMove(BaseBox* box1, int r, int c, int r2, int c2);
     int RealScore(const SimMove& m);
 
-    // A bit mask over the board for the whole-board pair test: bit r of word c + 2 stands for cell (r, c), with
-    // two empty words on either side, so a shape can look two cells past the edges. Four words are worked
-    // on at once, as the 16-bit lanes of one 64-bit value.
+    // A bit mask over the board for the whole-board pair test: bit r of word c + 2 stands for cell (r, c),
+    // with two empty words on either side, so a shape can look two cells past the edges. Four words are
+    // worked on at once, as the 16-bit lanes of one 64-bit value.
     static constexpr int kWords = 16;
     using Mask = std::array<uint16_t, kWords>;
     static uint64_t Lanes(const uint16_t* w) {
@@ -298,8 +298,10 @@ void MoveSearch::Candidates() {
             // Bit r of `left` tells whether cell r - 1 holds the code. A shift takes a bit of the next lane
             // into the top of a lane, which only the cells past the board's rows see.
             const uint64_t left = here << 1, right = here >> 1;
-            const uint64_t rowLeft = left & (here << 2), rowRight = right & (here >> 2), rowBoth = left & right;
-            const uint64_t colDown = down & Lanes(&m[w - 2]), colUp = up & Lanes(&m[w + 2]), colBoth = down & up;
+            const uint64_t rowLeft = left & (here << 2), rowRight = right & (here >> 2);
+            const uint64_t rowBoth = left & right;
+            const uint64_t colDown = down & Lanes(&m[w - 2]), colUp = up & Lanes(&m[w + 2]);
+            const uint64_t colBoth = down & up;
             const uint64_t leftDown = left & down & (down << 1), rightDown = right & down & (down >> 1);
             const uint64_t leftUp = left & up & (up << 1), rightUp = right & up & (up >> 1);
             const uint64_t row = rowLeft | rowRight | rowBoth, col = colDown | colUp | colBoth;
