@@ -339,6 +339,8 @@ void BaseBox::SetIce(int lv) {
         return;
     }
     iceLv = lv;
+    // The coat's picture only shows the level: where nothing is drawn it is not made.
+    if (!fx::Shown()) return;
     Rubber()->SetKey("m3game/box/obj_ice_" + std::to_string(lv));
     m_rubber->SetActive(true);
 }
@@ -349,12 +351,14 @@ void BaseBox::SetRubber(int lv) {
         return;
     }
     rubberLv = lv;
+    if (!fx::Shown()) return;
     Rubber()->SetKey("m3game/box/ICE" + std::to_string(lv));
     m_rubber->SetActive(true);
 }
 
 void BaseBox::SetBubble() {
     m_isBubble = true;
+    if (!fx::Shown()) return;
     Rubber()->SetKey("m3game/box/bubble1");
     m_rubber->SetActive(true);
 }
