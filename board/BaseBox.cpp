@@ -328,7 +328,8 @@ void BaseBox::SetSpecial(SpecialType spType) {
     SetFestivalImage(false);
     m_specialType = spType;
     m_type = -1;
-    ShowPicture(SpecialPicture(spType), false);
+    // As a colour's, the special's picture only shows it.
+    if (fx::Shown()) ShowPicture(SpecialPicture(spType), false);
     m_animation = SpecialIdle(spType);
     fx::PlayPieceAnimation(m_texture, m_animation);
 }
