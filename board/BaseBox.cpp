@@ -328,7 +328,8 @@ void BaseBox::SetSpecial(SpecialType spType) {
     SetFestivalImage(false);
     m_specialType = spType;
     m_type = -1;
-    ShowPicture(SpecialPicture(spType), false);
+    // As a colour's, the special's picture only shows it.
+    if (fx::Shown()) ShowPicture(SpecialPicture(spType), false);
     m_animation = SpecialIdle(spType);
     fx::PlayPieceAnimation(m_texture, m_animation);
 }
@@ -339,6 +340,8 @@ void BaseBox::SetIce(int lv) {
         return;
     }
     iceLv = lv;
+    // The coat's picture only shows the level: where nothing is drawn it is not made.
+    if (!fx::Shown()) return;
     Rubber()->SetKey("m3game/box/obj_ice_" + std::to_string(lv));
     m_rubber->SetActive(true);
 }
@@ -349,12 +352,14 @@ void BaseBox::SetRubber(int lv) {
         return;
     }
     rubberLv = lv;
+    if (!fx::Shown()) return;
     Rubber()->SetKey("m3game/box/ICE" + std::to_string(lv));
     m_rubber->SetActive(true);
 }
 
 void BaseBox::SetBubble() {
     m_isBubble = true;
+    if (!fx::Shown()) return;
     Rubber()->SetKey("m3game/box/bubble1");
     m_rubber->SetActive(true);
 }

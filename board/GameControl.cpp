@@ -516,7 +516,7 @@ void GameControl::PlaceObstacles(const MapData& d) {
                 for (int dc = 0; dc < 2; ++dc) SetObstacleAt(o.x + dr, o.y - dc, big);
             continue;
         }
-        Obstacle* obs = m_obsLayer->Add<Obstacle>();
+        Obstacle* obs = Obstacle::Make(m_obsLayer);
         obs->SetPosition(at);
         switch (o.kind) {
             case 2:

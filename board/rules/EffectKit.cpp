@@ -65,6 +65,8 @@ void PlayPieceAnimation(engine::Node* picture, std::string_view name) {
     engine::DOKill(picture);
     picture->SetPosition(0, 0);
     picture->SetScale(1.0f);
+    // The loops call nothing back and only move what is seen: where nothing is drawn they are not made.
+    if (!Shown()) return;
     const auto forever = [](engine::Tween t) {
         t.SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
     };

@@ -1,5 +1,8 @@
 #include "board/rules/Obstacle.h"
 
+#include <typeinfo>
+#include <vector>
+
 #include "board/GameControl.h"
 #include "board/rules/EffectKit.h"
 #include "board/rules/GameDoObj.h"
@@ -15,6 +18,57 @@ Obstacle::Obstacle() : engine::Node("Obstacle") {
     SetSize(80, 80);
     m_texture = Add<engine::Picture>("texture");
     m_texture->SetSize(80, 80);
+}
+
+namespace {
+// Freed one-cell blockers of this thread, renewed, for the next board's blockers.
+thread_local std::vector<std::unique_ptr<Obstacle>> t_spareObstacles;
+}  // namespace
+
+Obstacle* Obstacle::Make(engine::Node* layer) {
+    if (t_spareObstacles.empty()) return layer->Add<Obstacle>();
+    std::unique_ptr<Obstacle> obs = std::move(t_spareObstacles.back());
+    t_spareObstacles.pop_back();
+    // A spare is in no tree: it belongs to the list above until now.
+    return static_cast<Obstacle*>(layer->AddFreeChild(std::move(obs)));
+}
+
+void Obstacle::Release(std::unique_ptr<engine::Node> self) {
+    if (!self) return;
+    // A 2 x 2 blocker has values of its own that a plain one's renewal would leave.
+    if (typeid(*this) != typeid(Obstacle)) {
+        self.reset();
+        return;
+    }
+    RenewObstacle();
+    t_spareObstacles.emplace_back(static_cast<Obstacle*>(self.release()));
+}
+
+void Obstacle::RenewObstacle() {
+    RenewNode("Obstacle");
+    bool hasPicture = false;
+    for (size_t i = ChildCount(); i-- > 0;) {
+        engine::Node* child = Child(i);
+        if (child == m_texture) {
+            hasPicture = true;
+            continue;
+        }
+        std::unique_ptr<engine::Node> drop = child->Detach();
+    }
+    // A picture someone took away is made anew.
+    if (hasPicture)
+        m_texture->RenewPicture("texture");
+    else
+        m_texture = Add<engine::Picture>("texture");
+    SetSize(80, 80);
+    m_texture->SetSize(80, 80);
+    m_type = 0;
+    m_level = 0;
+    m_kind = 0;
+    m_can = false;
+    m_row = 0;
+    m_col = 0;
+    m_pulse = {};
 }
 
 void Obstacle::Show(const std::string& key, bool nativeSize) {

@@ -2,6 +2,7 @@
 // A blocker that fills one cell (carton box, lamp, bread machine, toy box, gift box, ice machine, jewelry,
 // colour carton, flowerpot), and the base of the 2 x 2 blockers. The rules that lower its layers live with
 // the damage code; this record only sets itself up and shows its current layer.
+#include <memory>
 #include <string>
 
 #include "engine/scene/Node.h"
@@ -11,6 +12,10 @@
 class Obstacle : public engine::Node {
   public:
     Obstacle();
+
+    // A new one-cell blocker as the last child of `layer`: a spare of this thread when there is one (a freed
+    // one-cell blocker is kept as a spare), else a newly made one; the same in every value either way.
+    static Obstacle* Make(engine::Node* layer);
 
     int m_type =
         0;  // variant: 1 carton / 2 lamp (kind 0), colour (carton), 1 flowerpot, 1 cake / 2 cloth / 3 machine
@@ -54,11 +59,15 @@ class Obstacle : public engine::Node {
     virtual bool IsBig() const { return false; }
 
   protected:
+    // A freed one-cell blocker becomes a spare instead of being deleted; a 2 x 2 one is deleted.
+    void Release(std::unique_ptr<engine::Node> self) override;
     // Shows a picture key on m_texture, at the picture's own size when asked.
     void Show(const std::string& key, bool nativeSize);
     // Scales up to `peak` over `up` seconds and back to 1 over `down` seconds.
     void Pulse(float peak, float up, float down);
 
   private:
+    // Back to a new blocker's values; anything hung on it since is dropped.
+    void RenewObstacle();
     engine::TweenSequence m_pulse;  // the running pulse; a new one replaces it
 };

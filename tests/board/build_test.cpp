@@ -23,6 +23,7 @@
 #include "board/rules/GameClear.h"
 #include "board/rules/GameDoObj.h"
 #include "board/rules/GameTool.h"
+#include "board/rules/Obstacle.h"
 #include "board/rules/PaoPao.h"
 #include "engine/time/Scheduler.h"
 #include "engine/util/Log.h"
@@ -464,11 +465,13 @@ std::string TileValues(const T& t) {
       << t.IsDestroyed() << " | " << t.m_texture->Name() << " " << t.m_texture->Key() << " "
       << t.m_texture->Size().x << "," << t.m_texture->Size().y << " " << t.m_texture->ActiveSelf() << " "
       << (t.ChildCount() == 1 && t.Child(0) == t.m_texture);
+    if constexpr (std::is_same_v<T, Obstacle>)
+        s << " | " << t.m_kind << " " << t.m_can << " " << t.m_row << " " << t.m_col;
     return s.str();
 }
 
-// A worn tile or cage, moved, shrinking, with something hung on it and its picture changed, freed with the
-// board's rebuild as a level's end frees it, comes back from Make with the values of a new one.
+// A worn tile, cage or blocker, moved, shrinking, with something hung on it and its picture changed, once
+// destroyed and freed comes back from Make with the values of a new one.
 template <class T>
 void ExpectFreedComesBackNew(T* used, engine::Node* layer) {
     ASSERT_TRUE(used);
@@ -479,33 +482,52 @@ void ExpectFreedComesBackNew(T* used, engine::Node* layer) {
     used->SetScale(0.5f);
     used->SetActive(false);
     used->template Add<engine::Node>("extra");
+    if constexpr (std::is_same_v<T, Obstacle>) {
+        used->m_kind = 6;
+        used->m_can = true;
+        used->m_row = 2;
+        used->m_col = 3;
+    }
     engine::Scheduler::Current().Invoke(used, "Shrink", 1.0, [] {});
-    layer->DestroyChildren();
+    used->Destroy();
     engine::Node::FlushDestroyed();
 
     T* again = T::Make(layer);
     ASSERT_EQ(again, used) << "the freed one is the spare taken";
     EXPECT_EQ(again->Parent(), layer);
-    const T made;
+    T made;
     EXPECT_EQ(TileValues(*again), TileValues(made));
     EXPECT_FALSE(engine::Scheduler::Current().IsInvoking(again, "")) << "the old one's call is gone";
     // Taken up again, it shows its layer as a new one does.
     again->Init(1, 3);
-    EXPECT_EQ(again->m_texture->Key(), "m3game/box/" + std::string(std::is_same_v<T, Floor> ? "sand3" : "cage3"));
+    made.Init(1, 3);
+    EXPECT_EQ(TileValues(*again), TileValues(made));
+    EXPECT_FALSE(again->m_texture->Key().empty());
 }
 
-TEST_F(BoardBuild, AFreedFloorTileOrCageComesBackAsANewOne) {
+TEST_F(BoardBuild, AFreedFloorTileCageOrBlockerComesBackAsANewOne) {
     json j = PlainLevel(5, 5);
     j["objFloor"] = {Obj(0, 1, 2, 2, 2)};
     j["objCage"] = {Obj(0, 1, 2, 3, 3)};
+    j["objObstacles"] = {Obj(0, 1, 2, 1, 1)};
     GameControl& g = Build(j);
+    {
+        SCOPED_TRACE("blocker");
+        Obstacle* used = g.Obstacle_Arr[1][1];
+        ASSERT_TRUE(used);
+        ASSERT_FALSE(used->IsBig());
+        ExpectFreedComesBackNew(used, g.m_obsLayer);
+        g.Obstacle_Arr[1][1] = nullptr;
+    }
     {
         SCOPED_TRACE("floor");
         ExpectFreedComesBackNew(g.Floor_Arr[2][2], g.m_floorLayer);
+        g.Floor_Arr[2][2] = nullptr;
     }
     {
         SCOPED_TRACE("cage");
         ExpectFreedComesBackNew(g.Cage_Arr[3][3], g.m_obsLayer);
+        g.Cage_Arr[3][3] = nullptr;
     }
 }
 
