@@ -6,6 +6,7 @@
 
 #include "board/GameControl.h"
 #include "board/rules/EffectKit.h"
+#include "engine/scene/Spares.h"
 
 namespace {
 constexpr float kCell = 80;
@@ -48,7 +49,7 @@ const char* SpecialIdle(SpecialType t) {
 }
 // Spare pieces of this thread: destroyed pieces, renewed, waiting for the next Make. There are never more
 // than the most pieces alive at once (a level's end gives a whole board back).
-thread_local std::vector<std::unique_ptr<BaseBox>> t_spares;
+thread_local engine::Spares<BaseBox> t_spares;
 // Freed pieces still among their layer's children, for the next Make to sweep out. A piece freed with its
 // board after the thread's list is gone (at exit) has nothing to leave.
 thread_local bool t_waitingGone = false;
@@ -90,11 +91,7 @@ BaseBox* BaseBox::Make(engine::Node* layer) {
             if (box->IsWaiting() && box->Parent()) box->Parent()->ReleaseWaitingChildren();
         sweeping.clear();
     }
-    if (t_spares.empty()) return layer->Add<BaseBox>();
-    std::unique_ptr<BaseBox> box = std::move(t_spares.back());
-    t_spares.pop_back();
-    // A spare is in no tree: it belongs to the list above until now.
-    return static_cast<BaseBox*>(layer->AddFreeChild(std::move(box)));
+    return t_spares.Take(layer);
 }
 
 bool BaseBox::WaitsInParent() {
@@ -109,7 +106,7 @@ void BaseBox::Release(std::unique_ptr<engine::Node> self) {
     // The name as a literal, so it is compared in place.
     RenewNode("BaseBox");
     RenewParts();
-    t_spares.emplace_back(static_cast<BaseBox*>(self.release()));
+    t_spares.Keep(std::move(self));
 }
 
 void BaseBox::Renew(std::string_view name) {
@@ -118,25 +115,8 @@ void BaseBox::Renew(std::string_view name) {
 }
 
 void BaseBox::RenewParts() {
-    // Most pieces never had more than their picture: nothing to look through then.
-    bool hasPicture = ChildCount() == 1 && Child(0) == m_texture;
-    if (!hasPicture) {
-        // The coat, badges and anything else added are made again when the renewed piece needs them; a
-        // picture someone took away is made anew.
-        for (size_t i = ChildCount(); i-- > 0;) {
-            engine::Node* child = Child(i);
-            if (child == m_texture) {
-                hasPicture = true;
-                continue;
-            }
-            std::unique_ptr<engine::Node> drop = child->Detach();
-        }
-    }
-    // The piece made its picture a plain one: renewed as such, without the virtual call.
-    if (hasPicture)
-        m_texture->RenewPicture("texture");
-    else
-        m_texture = Add<engine::Picture>("texture");
+    // The coat, badges and anything else added are made again when the renewed piece needs them.
+    m_texture = engine::KeepOnlyPicture(*this, m_texture, "texture");
     Fresh();
 }
 

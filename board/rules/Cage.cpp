@@ -1,10 +1,10 @@
 #include "board/rules/Cage.h"
 
-#include <vector>
+#include "engine/scene/Spares.h"
 
 namespace {
 // Freed cages of this thread, renewed, for the next board's cages.
-thread_local std::vector<std::unique_ptr<Cage>> t_spareCages;
+thread_local engine::Spares<Cage> t_spareCages;
 }  // namespace
 
 Cage::Cage() : engine::Node("Cage") {
@@ -14,29 +14,12 @@ Cage::Cage() : engine::Node("Cage") {
 }
 
 Cage* Cage::Make(engine::Node* layer) {
-    if (t_spareCages.empty()) return layer->Add<Cage>();
-    std::unique_ptr<Cage> cage = std::move(t_spareCages.back());
-    t_spareCages.pop_back();
-    // A spare is in no tree: it belongs to the list above until now.
-    return static_cast<Cage*>(layer->AddFreeChild(std::move(cage)));
+    return t_spareCages.Take(layer);
 }
 
 void Cage::Renew(std::string_view name) {
     RenewNode(name);
-    bool hasPicture = false;
-    for (size_t i = ChildCount(); i-- > 0;) {
-        engine::Node* child = Child(i);
-        if (child == m_texture) {
-            hasPicture = true;
-            continue;
-        }
-        std::unique_ptr<engine::Node> drop = child->Detach();
-    }
-    // A picture someone took away is made anew.
-    if (hasPicture)
-        m_texture->RenewPicture("texture");
-    else
-        m_texture = Add<engine::Picture>("texture");
+    m_texture = engine::KeepOnlyPicture(*this, m_texture, "texture");
     SetSize(80, 80);
     m_texture->SetSize(80, 80);
     m_type = 0;
@@ -46,7 +29,7 @@ void Cage::Renew(std::string_view name) {
 void Cage::Release(std::unique_ptr<engine::Node> self) {
     if (!self) return;
     Renew("Cage");
-    t_spareCages.emplace_back(static_cast<Cage*>(self.release()));
+    t_spareCages.Keep(std::move(self));
 }
 
 void Cage::Init(int type, int level) {

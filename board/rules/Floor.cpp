@@ -1,10 +1,10 @@
 #include "board/rules/Floor.h"
 
-#include <vector>
+#include "engine/scene/Spares.h"
 
 namespace {
 // Freed floor tiles of this thread, renewed, for the next board's floors.
-thread_local std::vector<std::unique_ptr<Floor>> t_spareFloors;
+thread_local engine::Spares<Floor> t_spareFloors;
 }  // namespace
 
 Floor::Floor() : engine::Node("Floor") {
@@ -14,29 +14,12 @@ Floor::Floor() : engine::Node("Floor") {
 }
 
 Floor* Floor::Make(engine::Node* layer) {
-    if (t_spareFloors.empty()) return layer->Add<Floor>();
-    std::unique_ptr<Floor> floor = std::move(t_spareFloors.back());
-    t_spareFloors.pop_back();
-    // A spare is in no tree: it belongs to the list above until now.
-    return static_cast<Floor*>(layer->AddFreeChild(std::move(floor)));
+    return t_spareFloors.Take(layer);
 }
 
 void Floor::Renew(std::string_view name) {
     RenewNode(name);
-    bool hasPicture = false;
-    for (size_t i = ChildCount(); i-- > 0;) {
-        engine::Node* child = Child(i);
-        if (child == m_texture) {
-            hasPicture = true;
-            continue;
-        }
-        std::unique_ptr<engine::Node> drop = child->Detach();
-    }
-    // A picture someone took away is made anew.
-    if (hasPicture)
-        m_texture->RenewPicture("texture");
-    else
-        m_texture = Add<engine::Picture>("texture");
+    m_texture = engine::KeepOnlyPicture(*this, m_texture, "texture");
     SetSize(80, 80);
     m_texture->SetSize(80, 80);
     m_type = 0;
@@ -46,7 +29,7 @@ void Floor::Renew(std::string_view name) {
 void Floor::Release(std::unique_ptr<engine::Node> self) {
     if (!self) return;
     Renew("Floor");
-    t_spareFloors.emplace_back(static_cast<Floor*>(self.release()));
+    t_spareFloors.Keep(std::move(self));
 }
 
 void Floor::Init(int type, int level) {

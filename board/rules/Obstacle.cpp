@@ -1,11 +1,11 @@
 #include "board/rules/Obstacle.h"
 
 #include <typeinfo>
-#include <vector>
 
 #include "board/GameControl.h"
 #include "board/rules/EffectKit.h"
 #include "board/rules/GameDoObj.h"
+#include "engine/scene/Spares.h"
 #include "engine/tween/Tween.h"
 
 namespace {
@@ -22,15 +22,11 @@ Obstacle::Obstacle() : engine::Node("Obstacle") {
 
 namespace {
 // Freed one-cell blockers of this thread, renewed, for the next board's blockers.
-thread_local std::vector<std::unique_ptr<Obstacle>> t_spareObstacles;
+thread_local engine::Spares<Obstacle> t_spareObstacles;
 }  // namespace
 
 Obstacle* Obstacle::Make(engine::Node* layer) {
-    if (t_spareObstacles.empty()) return layer->Add<Obstacle>();
-    std::unique_ptr<Obstacle> obs = std::move(t_spareObstacles.back());
-    t_spareObstacles.pop_back();
-    // A spare is in no tree: it belongs to the list above until now.
-    return static_cast<Obstacle*>(layer->AddFreeChild(std::move(obs)));
+    return t_spareObstacles.Take(layer);
 }
 
 void Obstacle::Release(std::unique_ptr<engine::Node> self) {
@@ -41,25 +37,12 @@ void Obstacle::Release(std::unique_ptr<engine::Node> self) {
         return;
     }
     RenewObstacle();
-    t_spareObstacles.emplace_back(static_cast<Obstacle*>(self.release()));
+    t_spareObstacles.Keep(std::move(self));
 }
 
 void Obstacle::RenewObstacle() {
     RenewNode("Obstacle");
-    bool hasPicture = false;
-    for (size_t i = ChildCount(); i-- > 0;) {
-        engine::Node* child = Child(i);
-        if (child == m_texture) {
-            hasPicture = true;
-            continue;
-        }
-        std::unique_ptr<engine::Node> drop = child->Detach();
-    }
-    // A picture someone took away is made anew.
-    if (hasPicture)
-        m_texture->RenewPicture("texture");
-    else
-        m_texture = Add<engine::Picture>("texture");
+    m_texture = engine::KeepOnlyPicture(*this, m_texture, "texture");
     SetSize(80, 80);
     m_texture->SetSize(80, 80);
     m_type = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/res/Resources.h"
+#include "engine/scene/Spares.h"
 
 namespace engine {
 
@@ -242,6 +243,21 @@ void ScrollView::EndDrag(const PointerEvent& e) {
     dragging_ = false;
     if (onScrollEndDrag) onScrollEndDrag();
     Node::EndDrag(e);
+}
+
+Picture* KeepOnlyPictureAmong(Node& owner, Picture* picture, std::string_view name) {
+    bool kept = false;
+    for (size_t i = owner.ChildCount(); i-- > 0;) {
+        Node* child = owner.Child(i);
+        if (child == picture) {
+            kept = true;
+            continue;
+        }
+        std::unique_ptr<Node> drop = child->Detach();
+    }
+    if (!kept) return owner.Add<Picture>(std::string(name));
+    picture->RenewPicture(name);
+    return picture;
 }
 
 }  // namespace engine
