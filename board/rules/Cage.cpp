@@ -7,23 +7,10 @@ namespace {
 thread_local engine::Spares<Cage> t_spareCages;
 }  // namespace
 
-Cage::Cage() : engine::Node("Cage") {
-    SetSize(80, 80);
-    m_texture = Add<engine::Picture>("texture");
-    m_texture->SetSize(80, 80);
-}
+Cage::Cage() : LayerTile("Cage") {}
 
 Cage* Cage::Make(engine::Node* layer) {
     return t_spareCages.Take(layer);
-}
-
-void Cage::Renew(std::string_view name) {
-    RenewNode(name);
-    m_texture = engine::KeepOnlyPicture(*this, m_texture, "texture");
-    SetSize(80, 80);
-    m_texture->SetSize(80, 80);
-    m_type = 0;
-    m_level = 0;
 }
 
 void Cage::Release(std::unique_ptr<engine::Node> self) {

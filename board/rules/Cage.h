@@ -3,28 +3,21 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "engine/scene/Node.h"
-#include "engine/scene/Widgets.h"
+#include "board/rules/LayerTile.h"
 
-class Cage : public engine::Node {
+class Cage : public LayerTile {
   public:
     Cage();
 
     // A new cage as the last child of `layer`: a spare of this thread when there is one (a freed cage is kept
     // as a spare), else a newly made one; the same in every value either way.
     static Cage* Make(engine::Node* layer);
-    // Back to a new cage's values; anything hung on it since is dropped.
-    void Renew(std::string_view name) override;
 
-    int m_type = 0;   // variant, 1 = the ordinary one
-    int m_level = 0;  // layers left
     // picture keys by level, index level - 1; shared by every cage, so a board's worth costs no strings
     static inline const std::array<std::string, 9> cageSp{
         "m3game/box/cage1", "m3game/box/cage2", "m3game/box/cage3", "m3game/box/cage4", "m3game/box/cage5",
         "m3game/box/cage6", "m3game/box/cage7", "m3game/box/cage8", "m3game/box/cage9"};
-    engine::Picture* m_texture = nullptr;  // the picture of the current layer
 
     // Sets variant and layers and shows the picture of the layer.
     void Init(int type, int level);

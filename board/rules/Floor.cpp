@@ -7,23 +7,10 @@ namespace {
 thread_local engine::Spares<Floor> t_spareFloors;
 }  // namespace
 
-Floor::Floor() : engine::Node("Floor") {
-    SetSize(80, 80);
-    m_texture = Add<engine::Picture>("texture");
-    m_texture->SetSize(80, 80);
-}
+Floor::Floor() : LayerTile("Floor") {}
 
 Floor* Floor::Make(engine::Node* layer) {
     return t_spareFloors.Take(layer);
-}
-
-void Floor::Renew(std::string_view name) {
-    RenewNode(name);
-    m_texture = engine::KeepOnlyPicture(*this, m_texture, "texture");
-    SetSize(80, 80);
-    m_texture->SetSize(80, 80);
-    m_type = 0;
-    m_level = 0;
 }
 
 void Floor::Release(std::unique_ptr<engine::Node> self) {

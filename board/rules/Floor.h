@@ -3,28 +3,21 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "engine/scene/Node.h"
-#include "engine/scene/Widgets.h"
+#include "board/rules/LayerTile.h"
 
-class Floor : public engine::Node {
+class Floor : public LayerTile {
   public:
     Floor();
 
     // A new floor tile as the last child of `layer`: a spare of this thread when there is one (a freed tile is
     // kept as a spare), else a newly made one; the same in every value either way.
     static Floor* Make(engine::Node* layer);
-    // Back to a new tile's values; anything hung on it since is dropped.
-    void Renew(std::string_view name) override;
 
-    int m_type = 0;   // variant, 1 = the ordinary one
-    int m_level = 0;  // layers left
     // picture keys by level, index level - 1; shared by every floor, so a board's worth costs no strings
     static inline const std::array<std::string, 9> sandSp{
         "m3game/box/sand1", "m3game/box/sand2", "m3game/box/sand3", "m3game/box/sand4", "m3game/box/sand5",
         "m3game/box/sand6", "m3game/box/sand7", "m3game/box/sand8", "m3game/box/sand9"};
-    engine::Picture* m_texture = nullptr;  // the picture of the current layer
 
     // Sets variant and layers and shows the picture of the layer.
     void Init(int type, int level);
