@@ -143,8 +143,10 @@ class MoveSearch {
     bool FiresWith(uint8_t both, int i, int j) const {
         return (both & kSpecial) && gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
     }
-    // The greedy score of that swap, from the shapes its trial exchange makes on the codes.
-    int HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const;
+    // The greedy score of that swap, from the shapes its trial exchange makes on the codes. Always inlined:
+    // a call would put both shapes on the stack, for a score of a few adds.
+    [[gnu::always_inline]] int HomeScore(int i, int j, bool fires,
+                                         const std::array<Coded::Shape, 2>& shapes) const;
     // The partners of a piece outside its own cell, tried as the board's own search would: neighbours of the
     // cell it says it is in, by exchanging the real pieces.
     template <class Take>
@@ -379,7 +381,7 @@ void MoveSearch::Walk(Take&& take) {
     }
 }
 
-int MoveSearch::HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const {
+inline int MoveSearch::HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const {
     const BaseBox* into[2] = {pieces_[j], pieces_[i]};
     int score = fires ? SpecialScore(pieces_[i], pieces_[j]) : 0;
     for (int k = 0; k < 2; ++k)
