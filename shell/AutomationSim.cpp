@@ -180,6 +180,9 @@ class MoveSearch {
         bool* allHome;
         Mask* codeMasks;
         uint16_t* specials;
+        uint16_t* stuck;
+        uint16_t* shut;
+        uint16_t* fixed;
         const GameControl& g;
         bool guide;  // a tutorial step names the cells a finger may use
         void operator()(int r, int c, int i, BaseBox* b, bool covered, int code) const;
@@ -194,6 +197,9 @@ class MoveSearch {
     // too. A finger never swaps a covered cell, and counting the unsettled pieces only widens the superset.
     std::array<Mask, 16> codeMasks_{};
     Mask specials_{};  // the cells that hold a special
+    // The board cells a finger cannot drag from (no kFrom), cannot drag into (no kTo), and whose piece (if
+    // any) cannot be dragged (no kDraggable).
+    Mask stuck_{}, shut_{}, fixed_{};
     // Candidates' answer: per step of kSteps, the cells whose pair that way is worth a trial; and the cells
     // the walk looks at, those with such a pair or a special.
     std::array<Mask, 4> pairs_;
@@ -206,14 +212,37 @@ inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bo
     const uint16_t bit = static_cast<uint16_t>(1u << r);
     if (code >= 0 && !covered) codeMasks[code][c + 2] |= bit;
     uint8_t f = 0;
-    // A cage or a bubble blocker keeps a finger off the cell either way.
+    // A cage or a bubble blocker keeps a finger off the cell either way. The masks of the missing flags are
+    // set where a flag is refused, so the common cell that has all three costs nothing more.
+    uint16_t& noFrom = stuck[c + 2];
+    uint16_t& noTo = shut[c + 2];
+    uint16_t& noDrag = fixed[c + 2];
     if (!g.Cage_Arr[r][c] && !covered) {
         const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
         const bool guided = !guide || g.Guide_Arr[r][c];
         if (loose) {
-            if (b) f = guided ? kDraggable | kFrom : kDraggable;
-            if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c]) f |= kTo;
+            if (!b) {
+                noFrom |= bit;
+                noDrag |= bit;
+            } else if (guided) {
+                f = kDraggable | kFrom;
+            } else {
+                f = kDraggable;
+                noFrom |= bit;
+            }
+            if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c])
+                f |= kTo;
+            else
+                noTo |= bit;
+        } else {
+            noFrom |= bit;
+            noTo |= bit;
+            noDrag |= bit;
         }
+    } else {
+        noFrom |= bit;
+        noTo |= bit;
+        noDrag |= bit;
     }
     if (!b) {
         f |= kHome;
@@ -233,8 +262,8 @@ inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bo
 
 MoveSearch::MoveSearch(GameControl& gc)
     : gc_(gc),
-      codes_(gc, TakeCell{flags_.data(), pieces_.data(), &allHome_, codeMasks_.data(), specials_.data(), gc,
-                          gc.GuideSwitch}) {
+      codes_(gc, TakeCell{flags_.data(), pieces_.data(), &allHome_, codeMasks_.data(), specials_.data(),
+                          stuck_.data(), shut_.data(), fixed_.data(), gc, gc.GuideSwitch}) {
     const GameControl& g = gc_;
     for (int k = 0; k < 2; ++k) {
         const bool counting = k < static_cast<int>(g.m_collectTargets.size()) && g.m_targetCounts[k] > 0;
@@ -315,18 +344,34 @@ void MoveSearch::Candidates() {
             OrLanes(&any[w], (row | col | leftDown | rightDown | leftUp | rightUp) & here);
         }
     }
-    // A pair is worth a trial when either cell makes a shape with the piece the other brings.
+    // The board's cells, for the flags that the pass keeps only where they are missing.
+    Mask board{};
+    const uint16_t rows = static_cast<uint16_t>((1u << gc_.Row_InMap) - 1);
+    for (int c = 0; c < gc_.Col_InMap; ++c) board[c + 2] = rows;
+    // A pair is worth a trial when either cell makes a shape with the piece the other brings, and a finger
+    // can drag it: from a cell with kFrom into one with kTo, and a pair found once, from its left or lower
+    // piece unless that one is not draggable.
     for (int w = 2; w < kWords - 2; w += 4) {
         const uint64_t z = Lanes(&any[w]);
-        const uint64_t right = Lanes(&from[0][w]) | z | ((Lanes(&from[2][w]) | z) >> 1);
-        const uint64_t up = Lanes(&from[1][w]) | z | Lanes(&from[3][w + 1]) | Lanes(&any[w + 1]);
-        const uint64_t left = Lanes(&from[2][w]) | z | ((Lanes(&from[0][w]) | z) << 1);
-        const uint64_t down = Lanes(&from[3][w]) | z | Lanes(&from[1][w - 1]) | Lanes(&any[w - 1]);
+        uint64_t right = Lanes(&from[0][w]) | z | ((Lanes(&from[2][w]) | z) >> 1);
+        uint64_t up = Lanes(&from[1][w]) | z | Lanes(&from[3][w + 1]) | Lanes(&any[w + 1]);
+        uint64_t left = Lanes(&from[2][w]) | z | ((Lanes(&from[0][w]) | z) << 1);
+        uint64_t down = Lanes(&from[3][w]) | z | Lanes(&from[1][w - 1]) | Lanes(&any[w - 1]);
+        // A shift takes a bit of the next lane into a lane's top bit or out of its bottom one: the cells past
+        // the board's rows, which neither mask holds.
+        const auto open = [&](int at) { return Lanes(&board[at]) & ~Lanes(&shut_[at]); };
+        const uint64_t mine = Lanes(&board[w]) & ~Lanes(&stuck_[w]);
+        const uint64_t into = open(w), intoUp = open(w + 1);
+        const uint64_t lone = into & Lanes(&fixed_[w]), loneDown = open(w - 1) & Lanes(&fixed_[w - 1]);
+        right &= mine & (into >> 1);
+        up &= mine & intoUp;
+        left &= mine & (lone << 1);
+        down &= mine & loneDown;
         std::memcpy(&pairs_[0][w], &right, sizeof right);
         std::memcpy(&pairs_[1][w], &up, sizeof up);
         std::memcpy(&pairs_[2][w], &left, sizeof left);
         std::memcpy(&pairs_[3][w], &down, sizeof down);
-        const uint64_t cells = right | up | left | down;
+        const uint64_t cells = right | up | left | down | (Lanes(&specials_[w]) & mine);
         std::memcpy(&visit_[w], &cells, sizeof cells);
     }
 }
@@ -344,7 +389,9 @@ void MoveSearch::Walk(Take&& take) {
             const int r = std::countr_zero(cells);
             const int i = Coded::Index(r, c);
             const uint8_t f = flags_[i];
-            if (!(f & kFrom)) continue;
+            if constexpr (!kScored) {
+                if (!(f & kFrom)) continue;
+            }
             if (f & kTap) take(SimMove{SimMove::Kind::Tap, r, c, 0, 0, 0}, kScored ? 8 : 0);
             if constexpr (!kScored) {
                 if (!(f & kHome)) {
@@ -361,8 +408,11 @@ void MoveSearch::Walk(Take&& take) {
                 }
                 const int j = i + s.di;
                 const uint8_t f2 = flags_[j];
-                // A pair of pieces is found once, from its left or lower piece.
-                if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+                // A pair of pieces is found once, from its left or lower piece (the scored walk's pairs are
+                // told so already).
+                if constexpr (!kScored) {
+                    if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+                }
                 const SimMove m{SimMove::Kind::Swap, r, c, r + s.dr, c + s.dc, 0};
                 if constexpr (kScored) {
                     // One trial exchange tells both whether the swap is a move and what it scores.
