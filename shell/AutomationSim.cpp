@@ -138,10 +138,23 @@ class MoveSearch {
     // Of two pieces in their own cells, at indices i and j: whether swapping them fires a special.
     // MatchSpical reads the pair of cells the two pieces say they are in, the same pair before the exchange
     // as after it.
-    bool Fires(int i, int j) const { return FiresWith(flags_[i] | flags_[j], i, j); }
-    // The same, given the two cells' flags ORed, which the walk has at hand.
-    bool FiresWith(uint8_t both, int i, int j) const {
-        return (both & kSpecial) && gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
+    bool Fires(int i, int j) const {
+        const bool special = (flags_[i] | flags_[j]) & kSpecial;
+        return special && gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
+    }
+    // The same for a pair the walk tries, given the two cells' flags ORed, which it has at hand.
+    bool FiresWith(uint8_t both, int i, int j) const { return (both & kSpecial) && DragFires(i, j); }
+    // MatchSpical of a pair a finger can drag, both pieces in their own cells: those cells lie on the board
+    // and outside bubble blockers, so only the specials and the types are left to look at.
+    bool DragFires(int i, int j) const {
+        const BaseBox* a = pieces_[i];
+        const BaseBox* b = pieces_[j];
+        if (!a || !b) return false;
+        if (a->m_specialType != SpecialType::No_Clear)
+            return a->m_specialType != SpecialType::Color_Clear || b->m_type < 8;
+        if (b->m_specialType != SpecialType::No_Clear)
+            return b->m_specialType != SpecialType::Color_Clear || a->m_type < 8;
+        return false;
     }
     // The greedy score of that swap, from the shapes its trial exchange makes on the codes. Always inlined:
     // a call would put both shapes on the stack, for a score of a few adds.
