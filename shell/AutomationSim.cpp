@@ -182,6 +182,17 @@ class MoveSearch {
         const uint64_t now = Lanes(w) | v;
         std::memcpy(w, &now, sizeof now);
     }
+    // Eight words of a mask as the lanes of one vector, for the per-code shapes of the whole-board test.
+    using Wide = uint16_t __attribute__((vector_size(16)));
+    static Wide Load(const uint16_t* w) {
+        Wide v;
+        std::memcpy(&v, w, sizeof v);
+        return v;
+    }
+    static void OrWide(uint16_t* w, Wide v) {
+        const Wide now = Load(w) | v;
+        std::memcpy(w, &now, sizeof now);
+    }
     // Fills pairs_ and visit_ from the masks: a superset of the pairs whose trial exchange makes a shape or
     // fires a special, so the walk tries only those and still finds every move, in its own order.
     void Candidates();
@@ -336,25 +347,26 @@ void MoveSearch::Candidates() {
     for (int code = 0; code < 16; ++code) {
         const Mask& m = codeMasks_[code];
         if ((Lanes(&m[0]) | Lanes(&m[4]) | Lanes(&m[8]) | Lanes(&m[12])) == 0) continue;
-        // The words of the board's columns, four at a time; the words past them are empty.
-        for (int w = 2; w < kWords - 2; w += 4) {
-            const uint64_t here = Lanes(&m[w]), down = Lanes(&m[w - 1]), up = Lanes(&m[w + 1]);
-            // Bit r of `left` tells whether cell r - 1 holds the code. A shift takes a bit of the next lane
-            // into the top of a lane, which only the cells past the board's rows see.
-            const uint64_t left = here << 1, right = here >> 1;
-            const uint64_t rowLeft = left & (here << 2), rowRight = right & (here >> 2);
-            const uint64_t rowBoth = left & right;
-            const uint64_t colDown = down & Lanes(&m[w - 2]), colUp = up & Lanes(&m[w + 2]);
-            const uint64_t colBoth = down & up;
-            const uint64_t leftDown = left & down & (down << 1), rightDown = right & down & (down >> 1);
-            const uint64_t leftUp = left & up & (up << 1), rightUp = right & up & (up >> 1);
-            const uint64_t row = rowLeft | rowRight | rowBoth, col = colDown | colUp | colBoth;
+        // The words of the board's columns, eight at a time as the lanes of one vector: words 2..9, then
+        // 6..13 (the words both take get the same bits twice). The words past the board's columns are empty.
+        static_assert(kMapCapacity + 2 <= 6 + 8, "the two groups of words cover the board's columns");
+        for (int w = 2; w <= 6; w += 4) {
+            const Wide here = Load(&m[w]), down = Load(&m[w - 1]), up = Load(&m[w + 1]);
+            // Bit r of `left` tells whether cell r - 1 holds the code; each lane shifts on its own.
+            const Wide left = here << 1, right = here >> 1;
+            const Wide rowLeft = left & (here << 2), rowRight = right & (here >> 2);
+            const Wide rowBoth = left & right;
+            const Wide colDown = down & Load(&m[w - 2]), colUp = up & Load(&m[w + 2]);
+            const Wide colBoth = down & up;
+            const Wide leftDown = left & down & (down << 1), rightDown = right & down & (down >> 1);
+            const Wide leftUp = left & up & (up << 1), rightUp = right & up & (up >> 1);
+            const Wide row = rowLeft | rowRight | rowBoth, col = colDown | colUp | colBoth;
             // The partner that way must hold the code: its piece is the one brought in.
-            OrLanes(&from[0][w], (rowLeft | col | leftDown | leftUp) & right);
-            OrLanes(&from[1][w], (row | colDown | leftDown | rightDown) & up);
-            OrLanes(&from[2][w], (rowRight | col | rightDown | rightUp) & left);
-            OrLanes(&from[3][w], (row | colUp | leftUp | rightUp) & down);
-            OrLanes(&any[w], (row | col | leftDown | rightDown | leftUp | rightUp) & here);
+            OrWide(&from[0][w], (rowLeft | col | leftDown | leftUp) & right);
+            OrWide(&from[1][w], (row | colDown | leftDown | rightDown) & up);
+            OrWide(&from[2][w], (rowRight | col | rightDown | rightUp) & left);
+            OrWide(&from[3][w], (row | colUp | leftUp | rightUp) & down);
+            OrWide(&any[w], (row | col | leftDown | rightDown | leftUp | rightUp) & here);
         }
     }
     // The board's cells, for the flags that the pass keeps only where they are missing.
