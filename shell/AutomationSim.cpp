@@ -169,20 +169,16 @@ class MoveSearch {
     int RealScore(const SimMove& m);
 
     // A bit mask over the board for the whole-board pair test: bit r of word c + 2 stands for cell (r, c),
-    // with two empty words on either side, so a shape can look two cells past the edges. Four words are
-    // worked on at once, as the 16-bit lanes of one 64-bit value.
+    // with two empty words on either side, so a shape can look two cells past the edges.
     static constexpr int kWords = 16;
     using Mask = std::array<uint16_t, kWords>;
+    // Four words of a mask as one 64-bit value.
     static uint64_t Lanes(const uint16_t* w) {
         uint64_t v;
         std::memcpy(&v, w, sizeof v);
         return v;
     }
-    static void OrLanes(uint16_t* w, uint64_t v) {
-        const uint64_t now = Lanes(w) | v;
-        std::memcpy(w, &now, sizeof now);
-    }
-    // Eight words of a mask as the lanes of one vector, for the per-code shapes of the whole-board test.
+    // Eight words of a mask as the lanes of one vector, which the whole-board test works on at once.
     using Wide = uint16_t __attribute__((vector_size(16)));
     static Wide Load(const uint16_t* w) {
         Wide v;
@@ -376,18 +372,17 @@ void MoveSearch::Candidates() {
     // A pair is worth a trial when either cell makes a shape with the piece the other brings, and a finger
     // can drag it: from a cell with kFrom into one with kTo, and a pair found once, from its left or lower
     // piece unless that one is not draggable.
-    for (int w = 2; w < kWords - 2; w += 4) {
-        const uint64_t z = Lanes(&any[w]);
-        uint64_t right = Lanes(&from[0][w]) | z | ((Lanes(&from[2][w]) | z) >> 1);
-        uint64_t up = Lanes(&from[1][w]) | z | Lanes(&from[3][w + 1]) | Lanes(&any[w + 1]);
-        uint64_t left = Lanes(&from[2][w]) | z | ((Lanes(&from[0][w]) | z) << 1);
-        uint64_t down = Lanes(&from[3][w]) | z | Lanes(&from[1][w - 1]) | Lanes(&any[w - 1]);
-        // A shift takes a bit of the next lane into a lane's top bit or out of its bottom one: the cells past
-        // the board's rows, which neither mask holds.
-        const auto open = [&](int at) { return Lanes(&board[at]) & ~Lanes(&shut_[at]); };
-        const uint64_t mine = Lanes(&board[w]) & ~Lanes(&stuck_[w]);
-        const uint64_t into = open(w), intoUp = open(w + 1);
-        const uint64_t lone = into & Lanes(&fixed_[w]), loneDown = open(w - 1) & Lanes(&fixed_[w - 1]);
+    // Eight words at a time, as in the shapes above.
+    for (int w = 2; w <= 6; w += 4) {
+        const Wide z = Load(&any[w]);
+        Wide right = Load(&from[0][w]) | z | ((Load(&from[2][w]) | z) >> 1);
+        Wide up = Load(&from[1][w]) | z | Load(&from[3][w + 1]) | Load(&any[w + 1]);
+        Wide left = Load(&from[2][w]) | z | ((Load(&from[0][w]) | z) << 1);
+        Wide down = Load(&from[3][w]) | z | Load(&from[1][w - 1]) | Load(&any[w - 1]);
+        const auto open = [&](int at) { return Load(&board[at]) & ~Load(&shut_[at]); };
+        const Wide mine = Load(&board[w]) & ~Load(&stuck_[w]);
+        const Wide into = open(w), intoUp = open(w + 1);
+        const Wide lone = into & Load(&fixed_[w]), loneDown = open(w - 1) & Load(&fixed_[w - 1]);
         right &= mine & (into >> 1);
         up &= mine & intoUp;
         left &= mine & (lone << 1);
@@ -396,7 +391,7 @@ void MoveSearch::Candidates() {
         std::memcpy(&pairs_[1][w], &up, sizeof up);
         std::memcpy(&pairs_[2][w], &left, sizeof left);
         std::memcpy(&pairs_[3][w], &down, sizeof down);
-        const uint64_t cells = right | up | left | down | (Lanes(&specials_[w]) & mine);
+        const Wide cells = right | up | left | down | (Load(&specials_[w]) & mine);
         std::memcpy(&visit_[w], &cells, sizeof cells);
     }
 }
