@@ -244,22 +244,6 @@ bool GameMatch::MatchItem(int r, int c, bool flag) {
 GameMatch::CodedBoard::CodedBoard(const GameControl& g)
     : CodedBoard(g, [](int, int, int, const BaseBox*, bool, int) {}) {}
 
-GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const {
-    const auto same = SameAs(i, own);
-    // The four side cells start the runs and are the square's sides: each is read once.
-    const bool left = same(-1, 0), right = same(1, 0), down = same(0, -1), up = same(0, 1);
-    // The equal cells past a side cell that is equal, going on along `step`.
-    auto past = [&](bool side, int step) {
-        int n = 0;
-        if (side)
-            for (int k = i + 2 * step; codes_[k] == own; k += step) ++n;
-        return side + n;
-    };
-    const int x = 1 + past(left, -kStride) + past(right, kStride);
-    const int y = 1 + past(down, -1) + past(up, 1);
-    return {true, x, y, SquareAround(0, 0, left, right, down, up, same) >= 0};
-}
-
 std::array<GameMatch::CodedBoard::Shape, 2> GameMatch::CodedBoard::SwapShapes(int r1, int c1, int r2,
                                                                               int c2) {
     if (!OnBoard(r1, c1) || !OnBoard(r2, c2)) return {};

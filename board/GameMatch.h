@@ -160,8 +160,9 @@ public:
         // there, MatchItem's refusals of the cell (covered, or already in play) included. Always inlined: it
         // runs for every trial, and the compiler's own choice varies with the size of its callers.
         [[gnu::always_inline]] bool Item(int i, int own) const;
-        // The counted runs and square of a piece of code `own` known to make a shape at index i.
-        Shape Count(int i, int own) const;
+        // The counted runs and square of a piece of code `own` known to make a shape at index i; always
+        // inlined, like Item.
+        [[gnu::always_inline]] Shape Count(int i, int own) const;
         // ShapeAround's `same` for a piece of code `own` at index i: (x, y) are steps from that cell, x across
         // the rows of the arrays, y along them.
         auto SameAs(int i, int own) const {
@@ -289,6 +290,22 @@ inline bool GameMatch::CodedBoard::SwapMakesShapeAt(int i, int j) {
     const bool made = Item(i, own_[j]) || Item(j, own_[i]);
     Restore(i, j, kept);
     return made;
+}
+
+inline GameMatch::CodedBoard::Shape GameMatch::CodedBoard::Count(int i, int own) const {
+    const auto same = SameAs(i, own);
+    // The four side cells start the runs and are the square's sides: each is read once.
+    const bool left = same(-1, 0), right = same(1, 0), down = same(0, -1), up = same(0, 1);
+    // The equal cells past a side cell that is equal, going on along `step`.
+    auto past = [&](bool side, int step) {
+        int n = 0;
+        if (side)
+            for (int k = i + 2 * step; codes_[k] == own; k += step) ++n;
+        return side + n;
+    };
+    const int x = 1 + past(left, -kStride) + past(right, kStride);
+    const int y = 1 + past(down, -1) + past(up, 1);
+    return {true, x, y, SquareAround(0, 0, left, right, down, up, same) >= 0};
 }
 
 // The move search lists and scores a pair with this one trial: a pair that makes nothing costs what

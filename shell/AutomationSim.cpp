@@ -138,13 +138,28 @@ class MoveSearch {
     // Of two pieces in their own cells, at indices i and j: whether swapping them fires a special.
     // MatchSpical reads the pair of cells the two pieces say they are in, the same pair before the exchange
     // as after it.
-    bool Fires(int i, int j) const { return FiresWith(flags_[i] | flags_[j], i, j); }
-    // The same, given the two cells' flags ORed, which the walk has at hand.
-    bool FiresWith(uint8_t both, int i, int j) const {
-        return (both & kSpecial) && gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
+    bool Fires(int i, int j) const {
+        const bool special = (flags_[i] | flags_[j]) & kSpecial;
+        return special && gc_.gameMatch->MatchSpical(pieces_[i], pieces_[j], false);
     }
-    // The greedy score of that swap, from the shapes its trial exchange makes on the codes.
-    int HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const;
+    // The same for a pair the walk tries, given the two cells' flags ORed, which it has at hand.
+    bool FiresWith(uint8_t both, int i, int j) const { return (both & kSpecial) && DragFires(i, j); }
+    // MatchSpical of a pair a finger can drag, both pieces in their own cells: those cells lie on the board
+    // and outside bubble blockers, so only the specials and the types are left to look at.
+    bool DragFires(int i, int j) const {
+        const BaseBox* a = pieces_[i];
+        const BaseBox* b = pieces_[j];
+        if (!a || !b) return false;
+        if (a->m_specialType != SpecialType::No_Clear)
+            return a->m_specialType != SpecialType::Color_Clear || b->m_type < 8;
+        if (b->m_specialType != SpecialType::No_Clear)
+            return b->m_specialType != SpecialType::Color_Clear || a->m_type < 8;
+        return false;
+    }
+    // The greedy score of that swap, from the shapes its trial exchange makes on the codes. Always inlined:
+    // a call would put both shapes on the stack, for a score of a few adds.
+    [[gnu::always_inline]] int HomeScore(int i, int j, bool fires,
+                                         const std::array<Coded::Shape, 2>& shapes) const;
     // The partners of a piece outside its own cell, tried as the board's own search would: neighbours of the
     // cell it says it is in, by exchanging the real pieces.
     template <class Take>
@@ -154,17 +169,24 @@ class MoveSearch {
     int RealScore(const SimMove& m);
 
     // A bit mask over the board for the whole-board pair test: bit r of word c + 2 stands for cell (r, c),
-    // with two empty words on either side, so a shape can look two cells past the edges. Four words are
-    // worked on at once, as the 16-bit lanes of one 64-bit value.
+    // with two empty words on either side, so a shape can look two cells past the edges.
     static constexpr int kWords = 16;
     using Mask = std::array<uint16_t, kWords>;
+    // Four words of a mask as one 64-bit value.
     static uint64_t Lanes(const uint16_t* w) {
         uint64_t v;
         std::memcpy(&v, w, sizeof v);
         return v;
     }
-    static void OrLanes(uint16_t* w, uint64_t v) {
-        const uint64_t now = Lanes(w) | v;
+    // Eight words of a mask as the lanes of one vector, which the whole-board test works on at once.
+    using Wide = uint16_t __attribute__((vector_size(16)));
+    static Wide Load(const uint16_t* w) {
+        Wide v;
+        std::memcpy(&v, w, sizeof v);
+        return v;
+    }
+    static void OrWide(uint16_t* w, Wide v) {
+        const Wide now = Load(w) | v;
         std::memcpy(w, &now, sizeof now);
     }
     // Fills pairs_ and visit_ from the masks: a superset of the pairs whose trial exchange makes a shape or
@@ -178,6 +200,9 @@ class MoveSearch {
         bool* allHome;
         Mask* codeMasks;
         uint16_t* specials;
+        uint16_t* stuck;
+        uint16_t* shut;
+        uint16_t* fixed;
         const GameControl& g;
         bool guide;  // a tutorial step names the cells a finger may use
         void operator()(int r, int c, int i, BaseBox* b, bool covered, int code) const;
@@ -192,6 +217,9 @@ class MoveSearch {
     // too. A finger never swaps a covered cell, and counting the unsettled pieces only widens the superset.
     std::array<Mask, 16> codeMasks_{};
     Mask specials_{};  // the cells that hold a special
+    // The board cells a finger cannot drag from (no kFrom), cannot drag into (no kTo), and whose piece (if
+    // any) cannot be dragged (no kDraggable).
+    Mask stuck_{}, shut_{}, fixed_{};
     // Candidates' answer: per step of kSteps, the cells whose pair that way is worth a trial; and the cells
     // the walk looks at, those with such a pair or a special.
     std::array<Mask, 4> pairs_;
@@ -204,14 +232,37 @@ inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bo
     const uint16_t bit = static_cast<uint16_t>(1u << r);
     if (code >= 0 && !covered) codeMasks[code][c + 2] |= bit;
     uint8_t f = 0;
-    // A cage or a bubble blocker keeps a finger off the cell either way.
+    // A cage or a bubble blocker keeps a finger off the cell either way. The masks of the missing flags are
+    // set where a flag is refused, so the common cell that has all three costs nothing more.
+    uint16_t& noFrom = stuck[c + 2];
+    uint16_t& noTo = shut[c + 2];
+    uint16_t& noDrag = fixed[c + 2];
     if (!g.Cage_Arr[r][c] && !covered) {
         const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
         const bool guided = !guide || g.Guide_Arr[r][c];
         if (loose) {
-            if (b) f = guided ? kDraggable | kFrom : kDraggable;
-            if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c]) f |= kTo;
+            if (!b) {
+                noFrom |= bit;
+                noDrag |= bit;
+            } else if (guided) {
+                f = kDraggable | kFrom;
+            } else {
+                f = kDraggable;
+                noFrom |= bit;
+            }
+            if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c])
+                f |= kTo;
+            else
+                noTo |= bit;
+        } else {
+            noFrom |= bit;
+            noTo |= bit;
+            noDrag |= bit;
         }
+    } else {
+        noFrom |= bit;
+        noTo |= bit;
+        noDrag |= bit;
     }
     if (!b) {
         f |= kHome;
@@ -231,8 +282,8 @@ inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bo
 
 MoveSearch::MoveSearch(GameControl& gc)
     : gc_(gc),
-      codes_(gc, TakeCell{flags_.data(), pieces_.data(), &allHome_, codeMasks_.data(), specials_.data(), gc,
-                          gc.GuideSwitch}) {
+      codes_(gc, TakeCell{flags_.data(), pieces_.data(), &allHome_, codeMasks_.data(), specials_.data(),
+                          stuck_.data(), shut_.data(), fixed_.data(), gc, gc.GuideSwitch}) {
     const GameControl& g = gc_;
     for (int k = 0; k < 2; ++k) {
         const bool counting = k < static_cast<int>(g.m_collectTargets.size()) && g.m_targetCounts[k] > 0;
@@ -292,39 +343,55 @@ void MoveSearch::Candidates() {
     for (int code = 0; code < 16; ++code) {
         const Mask& m = codeMasks_[code];
         if ((Lanes(&m[0]) | Lanes(&m[4]) | Lanes(&m[8]) | Lanes(&m[12])) == 0) continue;
-        // The words of the board's columns, four at a time; the words past them are empty.
-        for (int w = 2; w < kWords - 2; w += 4) {
-            const uint64_t here = Lanes(&m[w]), down = Lanes(&m[w - 1]), up = Lanes(&m[w + 1]);
-            // Bit r of `left` tells whether cell r - 1 holds the code. A shift takes a bit of the next lane
-            // into the top of a lane, which only the cells past the board's rows see.
-            const uint64_t left = here << 1, right = here >> 1;
-            const uint64_t rowLeft = left & (here << 2), rowRight = right & (here >> 2);
-            const uint64_t rowBoth = left & right;
-            const uint64_t colDown = down & Lanes(&m[w - 2]), colUp = up & Lanes(&m[w + 2]);
-            const uint64_t colBoth = down & up;
-            const uint64_t leftDown = left & down & (down << 1), rightDown = right & down & (down >> 1);
-            const uint64_t leftUp = left & up & (up << 1), rightUp = right & up & (up >> 1);
-            const uint64_t row = rowLeft | rowRight | rowBoth, col = colDown | colUp | colBoth;
+        // The words of the board's columns, eight at a time as the lanes of one vector: words 2..9, then
+        // 6..13 (the words both take get the same bits twice). The words past the board's columns are empty.
+        static_assert(kMapCapacity + 2 <= 6 + 8, "the two groups of words cover the board's columns");
+        for (int w = 2; w <= 6; w += 4) {
+            const Wide here = Load(&m[w]), down = Load(&m[w - 1]), up = Load(&m[w + 1]);
+            // Bit r of `left` tells whether cell r - 1 holds the code; each lane shifts on its own.
+            const Wide left = here << 1, right = here >> 1;
+            const Wide rowLeft = left & (here << 2), rowRight = right & (here >> 2);
+            const Wide rowBoth = left & right;
+            const Wide colDown = down & Load(&m[w - 2]), colUp = up & Load(&m[w + 2]);
+            const Wide colBoth = down & up;
+            const Wide leftDown = left & down & (down << 1), rightDown = right & down & (down >> 1);
+            const Wide leftUp = left & up & (up << 1), rightUp = right & up & (up >> 1);
+            const Wide row = rowLeft | rowRight | rowBoth, col = colDown | colUp | colBoth;
             // The partner that way must hold the code: its piece is the one brought in.
-            OrLanes(&from[0][w], (rowLeft | col | leftDown | leftUp) & right);
-            OrLanes(&from[1][w], (row | colDown | leftDown | rightDown) & up);
-            OrLanes(&from[2][w], (rowRight | col | rightDown | rightUp) & left);
-            OrLanes(&from[3][w], (row | colUp | leftUp | rightUp) & down);
-            OrLanes(&any[w], (row | col | leftDown | rightDown | leftUp | rightUp) & here);
+            OrWide(&from[0][w], (rowLeft | col | leftDown | leftUp) & right);
+            OrWide(&from[1][w], (row | colDown | leftDown | rightDown) & up);
+            OrWide(&from[2][w], (rowRight | col | rightDown | rightUp) & left);
+            OrWide(&from[3][w], (row | colUp | leftUp | rightUp) & down);
+            OrWide(&any[w], (row | col | leftDown | rightDown | leftUp | rightUp) & here);
         }
     }
-    // A pair is worth a trial when either cell makes a shape with the piece the other brings.
-    for (int w = 2; w < kWords - 2; w += 4) {
-        const uint64_t z = Lanes(&any[w]);
-        const uint64_t right = Lanes(&from[0][w]) | z | ((Lanes(&from[2][w]) | z) >> 1);
-        const uint64_t up = Lanes(&from[1][w]) | z | Lanes(&from[3][w + 1]) | Lanes(&any[w + 1]);
-        const uint64_t left = Lanes(&from[2][w]) | z | ((Lanes(&from[0][w]) | z) << 1);
-        const uint64_t down = Lanes(&from[3][w]) | z | Lanes(&from[1][w - 1]) | Lanes(&any[w - 1]);
+    // The board's cells, for the flags that the pass keeps only where they are missing.
+    Mask board{};
+    const uint16_t rows = static_cast<uint16_t>((1u << gc_.Row_InMap) - 1);
+    for (int c = 0; c < gc_.Col_InMap; ++c) board[c + 2] = rows;
+    // A pair is worth a trial when either cell makes a shape with the piece the other brings, and a finger
+    // can drag it: from a cell with kFrom into one with kTo, and a pair found once, from its left or lower
+    // piece unless that one is not draggable.
+    // Eight words at a time, as in the shapes above.
+    for (int w = 2; w <= 6; w += 4) {
+        const Wide z = Load(&any[w]);
+        Wide right = Load(&from[0][w]) | z | ((Load(&from[2][w]) | z) >> 1);
+        Wide up = Load(&from[1][w]) | z | Load(&from[3][w + 1]) | Load(&any[w + 1]);
+        Wide left = Load(&from[2][w]) | z | ((Load(&from[0][w]) | z) << 1);
+        Wide down = Load(&from[3][w]) | z | Load(&from[1][w - 1]) | Load(&any[w - 1]);
+        const auto open = [&](int at) { return Load(&board[at]) & ~Load(&shut_[at]); };
+        const Wide mine = Load(&board[w]) & ~Load(&stuck_[w]);
+        const Wide into = open(w), intoUp = open(w + 1);
+        const Wide lone = into & Load(&fixed_[w]), loneDown = open(w - 1) & Load(&fixed_[w - 1]);
+        right &= mine & (into >> 1);
+        up &= mine & intoUp;
+        left &= mine & (lone << 1);
+        down &= mine & loneDown;
         std::memcpy(&pairs_[0][w], &right, sizeof right);
         std::memcpy(&pairs_[1][w], &up, sizeof up);
         std::memcpy(&pairs_[2][w], &left, sizeof left);
         std::memcpy(&pairs_[3][w], &down, sizeof down);
-        const uint64_t cells = right | up | left | down;
+        const Wide cells = right | up | left | down | (Load(&specials_[w]) & mine);
         std::memcpy(&visit_[w], &cells, sizeof cells);
     }
 }
@@ -342,7 +409,9 @@ void MoveSearch::Walk(Take&& take) {
             const int r = std::countr_zero(cells);
             const int i = Coded::Index(r, c);
             const uint8_t f = flags_[i];
-            if (!(f & kFrom)) continue;
+            if constexpr (!kScored) {
+                if (!(f & kFrom)) continue;
+            }
             if (f & kTap) take(SimMove{SimMove::Kind::Tap, r, c, 0, 0, 0}, kScored ? 8 : 0);
             if constexpr (!kScored) {
                 if (!(f & kHome)) {
@@ -359,8 +428,11 @@ void MoveSearch::Walk(Take&& take) {
                 }
                 const int j = i + s.di;
                 const uint8_t f2 = flags_[j];
-                // A pair of pieces is found once, from its left or lower piece.
-                if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+                // A pair of pieces is found once, from its left or lower piece (the scored walk's pairs are
+                // told so already).
+                if constexpr (!kScored) {
+                    if ((s.back && (f2 & kDraggable)) || !(f2 & kTo)) continue;
+                }
                 const SimMove m{SimMove::Kind::Swap, r, c, r + s.dr, c + s.dc, 0};
                 if constexpr (kScored) {
                     // One trial exchange tells both whether the swap is a move and what it scores.
@@ -379,7 +451,7 @@ void MoveSearch::Walk(Take&& take) {
     }
 }
 
-int MoveSearch::HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const {
+inline int MoveSearch::HomeScore(int i, int j, bool fires, const std::array<Coded::Shape, 2>& shapes) const {
     const BaseBox* into[2] = {pieces_[j], pieces_[i]};
     int score = fires ? SpecialScore(pieces_[i], pieces_[j]) : 0;
     for (int k = 0; k < 2; ++k)
