@@ -13,6 +13,16 @@ inline int GameMatch::CodedBoard::Code(const BaseBox* b, bool& resting) {
     return b->m_type * 2 + b->m_kind;
 }
 
+inline bool GameMatch::SpecialsFire(const BaseBox* box1, const BaseBox* box2) {
+    if (!box1 || !box2) return false;
+    // A colour clear needs something with a colour (or a balloon) to take its colour from.
+    if (box1->m_specialType != SpecialType::No_Clear)
+        return box1->m_specialType != SpecialType::Color_Clear || box2->m_type < 8;
+    if (box2->m_specialType != SpecialType::No_Clear)
+        return box2->m_specialType != SpecialType::Color_Clear || box1->m_type < 8;
+    return false;
+}
+
 template <class Visit>
 GameMatch::CodedBoard::CodedBoard(const GameControl& g, Visit&& visit)
     : g_(g), rows_(g.Row_InMap), cols_(g.Col_InMap) {

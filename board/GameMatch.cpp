@@ -259,14 +259,7 @@ bool GameMatch::MatchSpical(BaseBox* box1, BaseBox* box2, bool flag) {
     if (!special1 && !special2) return false;
     if (!g.InBoard(box1->m_row, box1->m_col) || !g.InBoard(box2->m_row, box2->m_col)) return false;
     if (g.PaoPao_Arr[box1->m_row][box1->m_col] || g.PaoPao_Arr[box2->m_row][box2->m_col]) return false;
-    bool valid;
-    // A colour clear needs something with a colour (or a balloon) to take its colour from.
-    if (!special1) {
-        if (!special2) return false;
-        valid = box2->m_specialType != SpecialType::Color_Clear || box1->m_type < 8;
-    } else {
-        valid = box1->m_specialType != SpecialType::Color_Clear || box2->m_type < 8;
-    }
+    const bool valid = SpecialsFire(box1, box2);
     if (valid && flag) {
         BaseBox* special = special1 ? box1 : box2;
         g.Status_Arr[special->m_row][special->m_col] = kClear;

@@ -46,6 +46,9 @@ public:
     bool MatchItem(int r, int c, bool flag);
     // Whether swapping these two pieces fires a special; with flag marks the special's cell for clearing.
     bool MatchSpical(BaseBox* box1, BaseBox* box2, bool flag);
+    // MatchSpical's answer for two pieces already known to lie on the board outside bubble blockers: only
+    // their specials and types are left to look at. Defined in board/CodedBoardBuild.h.
+    static bool SpecialsFire(const BaseBox* box1, const BaseBox* box2);
 
     // ---- cascade detector ----
     // The cells that start a cascade line or square, in the order of the scan.

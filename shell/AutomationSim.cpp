@@ -146,16 +146,7 @@ class MoveSearch {
     bool FiresWith(uint8_t both, int i, int j) const { return (both & kSpecial) && DragFires(i, j); }
     // MatchSpical of a pair a finger can drag, both pieces in their own cells: those cells lie on the board
     // and outside bubble blockers, so only the specials and the types are left to look at.
-    bool DragFires(int i, int j) const {
-        const BaseBox* a = pieces_[i];
-        const BaseBox* b = pieces_[j];
-        if (!a || !b) return false;
-        if (a->m_specialType != SpecialType::No_Clear)
-            return a->m_specialType != SpecialType::Color_Clear || b->m_type < 8;
-        if (b->m_specialType != SpecialType::No_Clear)
-            return b->m_specialType != SpecialType::Color_Clear || a->m_type < 8;
-        return false;
-    }
+    bool DragFires(int i, int j) const { return GameMatch::SpecialsFire(pieces_[i], pieces_[j]); }
     // The greedy score of that swap, from the shapes its trial exchange makes on the codes. Always inlined:
     // a call would put both shapes on the stack, for a score of a few adds.
     [[gnu::always_inline]] int HomeScore(int i, int j, bool fires,
