@@ -75,8 +75,8 @@ std::optional<MapData> LoadLevel(const std::string& levelArg, std::string& name,
 
 void PrintText(const SimSummary& s, bool lostSeeds) {
     const nlohmann::ordered_json j = SummaryJson(s, lostSeeds);
-    std::printf("%s: %d plays (%s bot, seed %llu, %d jobs)\n", s.levelName.c_str(),
-                static_cast<int>(s.plays.size()), BotName(s.bot), static_cast<unsigned long long>(s.seed),
+    std::printf("%s: %lld plays (%s bot, seed %llu, %d jobs)\n", s.levelName.c_str(),
+                static_cast<long long>(s.playCount), BotName(s.bot), static_cast<unsigned long long>(s.seed),
                 s.jobs);
     std::printf("  wins %d (%.1f %%)\n", s.Wins(), 100.0 * j["win_rate"].get<double>());
     const auto& mu = j["moves_used"];
@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
         if (!levelSpec.empty()) return Usage("--soak plays every shipped level; leave out --level");
         if (!botGiven) config.bot = SimBot::Random;
         config.checkInvariants = true;
+        // A soak holds its totals only, so its memory stays the same however long it runs.
+        config.keepPlays = false;
+        config.keepLostSeeds = false;
         const std::vector<int> levels = ShippedLevels();
         if (levels.empty()) {
             std::fprintf(stderr, "swapnest-sim: no shipped levels were found\n");
@@ -211,15 +214,16 @@ int main(int argc, char** argv) {
             for (size_t k = 0; k < configs.size() && moves < soakMoves; ++k) {
                 configs[k].seed = seed;
                 configs[k].plays = perRound;
-                SimSummary s = RunPlays(configs[k]);
-                moves += s.MovesMade();
-                problems += s.Problems();
-                seconds += s.wallSeconds;
-                totals[k].levelName = s.levelName;
-                totals[k].bot = s.bot;
-                totals[k].jobs = s.jobs;
-                totals[k].wallSeconds += s.wallSeconds;
-                for (PlayResult& p : s.plays) totals[k].plays.push_back(std::move(p));
+                SimSummary& t = totals[k];
+                const int64_t movesBefore = t.MovesMade();
+                const int problemsBefore = t.Problems();
+                const double secondsBefore = t.wallSeconds;
+                t.levelName = configs[k].levelName;
+                t.bot = configs[k].bot;
+                RunMorePlays(configs[k], t);
+                moves += t.MovesMade() - movesBefore;
+                problems += t.Problems() - problemsBefore;
+                seconds += t.wallSeconds - secondsBefore;
             }
             seed += static_cast<uint64_t>(perRound);
         }
@@ -231,16 +235,15 @@ int main(int argc, char** argv) {
         int64_t plays = 0;
         nlohmann::ordered_json problemList = nlohmann::ordered_json::array();
         for (const SimSummary& t : totals) {
-            if (t.plays.empty()) continue;
-            plays += static_cast<int64_t>(t.plays.size());
+            if (t.playCount == 0) continue;
+            plays += t.playCount;
             perLevel.push_back({{"level", t.levelName},
-                                {"plays", t.plays.size()},
+                                {"plays", t.playCount},
                                 {"moves", t.MovesMade()},
                                 {"wins", t.Wins()},
                                 {"problem_count", t.Problems()}});
-            for (const PlayResult& p : t.plays)
-                for (const std::string& m : p.problems)
-                    if (problemList.size() < 50) problemList.push_back(t.levelName + ", " + m);
+            for (const std::string& m : t.firstProblems)
+                if (problemList.size() < 50) problemList.push_back(t.levelName + ", " + m);
         }
         out["levels"] = perLevel;
         out["plays"] = plays;
@@ -269,6 +272,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     config.level = std::move(*level);
+    // The report needs the totals only: a run of any length holds one batch of plays at a time.
+    config.keepPlays = false;
+    config.keepLostSeeds = lostSeeds;
     const SimSummary summary = RunPlays(config);
     if (json)
         std::cout << SummaryJson(summary, lostSeeds).dump() << "\n";

@@ -943,27 +943,54 @@ PlayResult PlayOnce(const SimConfig& config, uint64_t seed, bool levelChecked) {
     return result;
 }
 
-int SimSummary::Wins() const {
-    return static_cast<int>(
-        std::count_if(plays.begin(), plays.end(), [](const PlayResult& p) { return p.won; }));
+void SimSummary::Add(PlayResult p, const SimConfig& config) {
+    ++playCount;
+    if (p.won) ++wins;
+    movesMade += p.movesMade;
+    events += p.events;
+    refused += p.refused;
+    earlyRests += p.earlyRests;
+    for (size_t k = 0; k < specialsMade.size(); ++k) specialsMade[k] += p.specialsMade[k];
+    ++movesUsed[p.movesUsed];
+    problemCount += static_cast<int>(p.problems.size());
+    for (const std::string& m : p.problems)
+        if (firstProblems.size() < 50) firstProblems.push_back(m);
+    if (!p.won && config.keepLostSeeds) lostSeeds.push_back(p.seed);
+    digest = (digest ^ p.digest) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    if (config.keepPlays) plays.push_back(std::move(p));
 }
 
-int64_t SimSummary::MovesMade() const {
-    int64_t n = 0;
-    for (const PlayResult& p : plays) n += p.movesMade;
-    return n;
-}
-
-int SimSummary::Problems() const {
-    int n = 0;
-    for (const PlayResult& p : plays) n += static_cast<int>(p.problems.size());
-    return n;
-}
-
-uint64_t SimSummary::Digest() const {
-    uint64_t h = 0;
-    for (const PlayResult& p : plays) h = (h ^ p.digest) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
-    return h;
+void RunMorePlays(const SimConfig& config, SimSummary& s) {
+    const int plays = std::max(0, config.plays);
+    const int jobs = std::max(1, std::min(config.jobs, std::max(1, plays)));
+    s.jobs = std::max(s.jobs, jobs);
+    const auto start = std::chrono::steady_clock::now();
+    // Every play builds the same record: it is checked once here (a record that fails is checked by each play
+    // again, which reports it).
+    const bool checked = plays > 0 && config.level.Validate().empty();
+    // The plays run in batches, each folded in play order once it is done, so a run holds one batch of
+    // results at a time however long it is. A batch is long enough that the threads' start and the wait for
+    // its last play cost next to nothing.
+    const int batch = config.batchPlays > 0 ? config.batchPlays : std::max(1024, 64 * jobs);
+    std::vector<PlayResult> results(static_cast<size_t>(std::min(batch, plays)));
+    for (int first = 0; first < plays; first += batch) {
+        const int count = std::min(batch, plays - first);
+        std::atomic<int> next{0};
+        auto worker = [&] {
+            for (int i = next++; i < count; i = next++)
+                results[static_cast<size_t>(i)] =
+                    PlayOnce(config, config.seed + static_cast<uint64_t>(first + i), checked);
+        };
+        if (jobs == 1) {
+            worker();
+        } else {
+            std::vector<std::thread> threads;
+            for (int j = 0; j < jobs; ++j) threads.emplace_back(worker);
+            for (std::thread& t : threads) t.join();
+        }
+        for (int i = 0; i < count; ++i) s.Add(std::move(results[static_cast<size_t>(i)]), config);
+    }
+    s.wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 SimSummary RunPlays(const SimConfig& config) {
@@ -971,27 +998,8 @@ SimSummary RunPlays(const SimConfig& config) {
     s.levelName = config.levelName;
     s.bot = config.bot;
     s.seed = config.seed;
-    const int plays = std::max(0, config.plays);
-    s.jobs = std::max(1, std::min(config.jobs, std::max(1, plays)));
-    s.plays.resize(static_cast<size_t>(plays));
-    const auto start = std::chrono::steady_clock::now();
-    // Every play builds the same record: it is checked once here (a record that fails is checked by each play
-    // again, which reports it).
-    const bool checked = plays > 0 && config.level.Validate().empty();
-    std::atomic<int> next{0};
-    auto worker = [&] {
-        for (int i = next++; i < plays; i = next++)
-            s.plays[static_cast<size_t>(i)] =
-                PlayOnce(config, config.seed + static_cast<uint64_t>(i), checked);
-    };
-    if (s.jobs == 1) {
-        worker();
-    } else {
-        std::vector<std::thread> threads;
-        for (int j = 0; j < s.jobs; ++j) threads.emplace_back(worker);
-        for (std::thread& t : threads) t.join();
-    }
-    s.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (config.keepPlays) s.plays.reserve(static_cast<size_t>(std::max(0, config.plays)));
+    RunMorePlays(config, s);
     return s;
 }
 
@@ -1009,7 +1017,7 @@ const char* BotName(SimBot bot) {
 
 Json SummaryJson(const SimSummary& s, bool lostSeeds) {
     Json j;
-    const int plays = static_cast<int>(s.plays.size());
+    const int64_t plays = s.playCount;
     const int wins = s.Wins();
     j["level"] = s.levelName;
     j["bot"] = BotName(s.bot);
@@ -1017,56 +1025,42 @@ Json SummaryJson(const SimSummary& s, bool lostSeeds) {
     j["jobs"] = s.jobs;
     j["plays"] = plays;
     j["wins"] = wins;
-    j["win_rate"] = plays ? static_cast<double>(wins) / plays : 0.0;
-    std::vector<int> used;
-    for (const PlayResult& p : s.plays) used.push_back(p.movesUsed);
-    std::sort(used.begin(), used.end());
+    j["win_rate"] = plays ? static_cast<double>(wins) / static_cast<double>(plays) : 0.0;
     Json mu;
-    if (used.empty()) {
+    if (s.movesUsed.empty()) {
         mu = {{"min", nullptr}, {"median", nullptr}, {"max", nullptr}};
     } else {
-        const size_t n = used.size();
-        const double median = (used[n / 2] + used[(n - 1) / 2]) / 2.0;
-        mu = {{"min", used.front()}, {"median", median}, {"max", used.back()}};
+        // The median of the sorted counts: the mean of the entries at n / 2 and (n - 1) / 2.
+        const int64_t n = plays;
+        auto at = [&](int64_t index) {
+            int64_t seen = 0;
+            for (const auto& [moves, count] : s.movesUsed) {
+                seen += count;
+                if (index < seen) return moves;
+            }
+            return s.movesUsed.rbegin()->first;
+        };
+        const double median = (at(n / 2) + at((n - 1) / 2)) / 2.0;
+        mu = {{"min", s.movesUsed.begin()->first}, {"median", median}, {"max", s.movesUsed.rbegin()->first}};
     }
     j["moves_used"] = mu;
     Json sp;
-    for (int k = 1; k <= 5; ++k) {
-        int64_t n = 0;
-        for (const PlayResult& p : s.plays) n += p.specialsMade[k];
-        sp[kSpecialNames[k]] = n;
-    }
+    for (int k = 1; k <= 5; ++k) sp[kSpecialNames[k]] = s.specialsMade[static_cast<size_t>(k)];
     j["specials_made"] = sp;
     const double secs = std::max(s.wallSeconds, 1e-9);
-    j["plays_per_second"] = plays / secs;
+    j["plays_per_second"] = static_cast<double>(plays) / secs;
     j["moves_per_second"] = static_cast<double>(s.MovesMade()) / secs;
     j["moves"] = s.MovesMade();
-    int64_t events = 0, refused = 0;
-    for (const PlayResult& p : s.plays) {
-        events += p.events;
-        refused += p.refused;
-    }
-    j["refused"] = refused;
-    int64_t early = 0;
-    for (const PlayResult& p : s.plays) early += p.earlyRests;
-    j["early_rests"] = early;
-    j["events"] = events;
+    j["refused"] = s.refused;
+    j["early_rests"] = s.earlyRests;
+    j["events"] = s.events;
     j["seconds"] = s.wallSeconds;
     char digest[17];
     std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(s.Digest()));
     j["digest"] = digest;
-    Json problems = Json::array();
-    for (const PlayResult& p : s.plays)
-        for (const std::string& m : p.problems)
-            if (problems.size() < 50) problems.push_back(m);
     j["problem_count"] = s.Problems();
-    j["problems"] = problems;
-    if (lostSeeds) {
-        Json lost = Json::array();
-        for (const PlayResult& p : s.plays)
-            if (!p.won) lost.push_back(p.seed);
-        j["lost_seeds"] = lost;
-    }
+    j["problems"] = s.firstProblems;
+    if (lostSeeds) j["lost_seeds"] = s.lostSeeds;
     return j;
 }
 

@@ -8,6 +8,7 @@
 // runs on a fresh scheduler, tweens and random generator of its own thread.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ struct SimConfig {
     double moveTimeLimit = 300;  // virtual seconds one move may take to come to rest before the play is stuck
     int maxMoves = 1000;         // moves after which a play is cut short (levels with absurd move counts)
     bool tweenValues = false;    // let tweens set the values they animate (the game's way; slower, same play)
+    // Keep every play's own result in the summary's `plays` (tests, tools that look at single plays). Without
+    // it a run's memory stays the same however many plays it makes: the summary holds only its totals.
+    bool keepPlays = true;
+    bool keepLostSeeds = true;  // list the seed of every play that was not won (SimSummary::lostSeeds)
+    int batchPlays = 0;         // plays run before their results are folded; 0 for a size that keeps threads busy
 };
 
 // What one play did.
@@ -87,17 +93,34 @@ struct SimSummary {
     SimBot bot = SimBot::Greedy;
     uint64_t seed = 0;
     int jobs = 1;
-    std::vector<PlayResult> plays;  // in play order
+    std::vector<PlayResult> plays;  // in play order, when the config keeps them
     double wallSeconds = 0;         // real time of the whole run
-    int Wins() const;
-    int64_t MovesMade() const;
-    int Problems() const;
+
+    // Totals over every play, folded in play order as the plays finish.
+    int64_t playCount = 0;
+    int wins = 0;
+    int64_t movesMade = 0;
+    int problemCount = 0;
+    std::vector<std::string> firstProblems;  // the first 50 problems reported
+    int64_t events = 0, refused = 0, earlyRests = 0;
+    std::array<int64_t, 6> specialsMade{};  // by SpecialType (index 0 unused)
+    std::map<int, int64_t> movesUsed;       // plays by the moves they used
+    std::vector<uint64_t> lostSeeds;        // when the config keeps them
+    uint64_t digest = 0;
+
+    int Wins() const { return wins; }
+    int64_t MovesMade() const { return movesMade; }
+    int Problems() const { return problemCount; }
     // Fingerprint of every play's end, in play order: two builds that play the same games give the same one.
-    uint64_t Digest() const;
+    uint64_t Digest() const { return digest; }
+    // Folds one more play, the next in play order, into the totals (and `plays` when kept).
+    void Add(PlayResult p, const SimConfig& config);
 };
 
 // Runs every play over `config.jobs` threads.
 SimSummary RunPlays(const SimConfig& config);
+// Runs the config's plays on into `into`, folded after the plays it holds, as if one run had made them all.
+void RunMorePlays(const SimConfig& config, SimSummary& into);
 // The summary as the --json object: plays, wins, win_rate, moves_used {min, median, max}, specials_made by
 // kind, plays_per_second, moves_per_second; lost seeds when asked.
 nlohmann::ordered_json SummaryJson(const SimSummary& s, bool lostSeeds);

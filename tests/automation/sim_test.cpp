@@ -142,6 +142,32 @@ TEST(Sim, PlaysEndWhenMovesRunOutOrTargetsAreMet) {
     EXPECT_EQ(j["lost_seeds"].size(), static_cast<size_t>(8 - s.Wins()));
 }
 
+TEST(Sim, TotalsFoldedBatchByBatchEqualTheTotalsOfEveryPlayKept) {
+    // The simulator keeps only its totals, folding the plays a batch at a time: the report must be the one a
+    // run that keeps every play gives, across batches that end mid-run and on threads that finish out of order.
+    const SimConfig kept = Config(SimBot::Random, 7, 1);
+    SimConfig folded = Config(SimBot::Random, 7, 2);
+    folded.keepPlays = false;
+    folded.batchPlays = 3;
+    const SimSummary all = RunPlays(kept);
+    const SimSummary totals = RunPlays(folded);
+    EXPECT_EQ(all.plays.size(), 7u);
+    EXPECT_TRUE(totals.plays.empty());
+    auto report = [](const SimSummary& s) {
+        nlohmann::ordered_json j = SummaryJson(s, true);
+        for (const char* timing : {"plays_per_second", "moves_per_second", "seconds", "jobs"}) j.erase(timing);
+        return j.dump();
+    };
+    EXPECT_EQ(report(all), report(totals));
+    // Two more plays folded after the first seven are the nine plays of one run.
+    SimConfig more = folded;
+    more.seed += 7;
+    more.plays = 2;
+    SimSummary grown = totals;
+    RunMorePlays(more, grown);
+    EXPECT_EQ(report(grown), report(RunPlays(Config(SimBot::Random, 9, 1))));
+}
+
 // A level of pre-placed pieces (picture rows top first, one digit per piece, A for an area clear of 1s).
 MapData FixedLevel(const std::vector<std::string>& rows, std::vector<Target> targets) {
     MapData d;

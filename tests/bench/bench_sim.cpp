@@ -40,6 +40,9 @@ SimConfig Config(int plays, int jobs) {
     c.plays = plays;
     c.jobs = jobs;
     c.bot = SimBot::Greedy;
+    // As the simulator runs: the totals only.
+    c.keepPlays = false;
+    c.keepLostSeeds = false;
     return c;
 }
 
