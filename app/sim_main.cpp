@@ -73,8 +73,8 @@ std::optional<MapData> LoadLevel(const std::string& levelArg, std::string& name,
     return MapData::LoadFile(levelArg, &error);
 }
 
-void PrintText(const SimSummary& s, bool lostSeeds) {
-    const nlohmann::ordered_json j = SummaryJson(s, lostSeeds);
+void PrintText(const SimSummary& s) {
+    const nlohmann::ordered_json j = SummaryJson(s);
     std::printf("%s: %lld plays (%s bot, seed %llu, %d jobs)\n", s.levelName.c_str(),
                 static_cast<long long>(s.playCount), BotName(s.bot), static_cast<unsigned long long>(s.seed),
                 s.jobs);
@@ -94,7 +94,7 @@ void PrintText(const SimSummary& s, bool lostSeeds) {
         std::printf("  note: %lld moves gave input back while the turn cycle still had timers pending\n",
                     static_cast<long long>(j["early_rests"].get<int64_t>()));
     for (const auto& p : j["problems"]) std::printf("  problem: %s\n", p.get<std::string>().c_str());
-    if (lostSeeds)
+    if (j.contains("lost_seeds"))
         for (const auto& seed : j["lost_seeds"])
             std::printf("  lost seed %llu\n", seed.get<unsigned long long>());
 }
@@ -277,8 +277,8 @@ int main(int argc, char** argv) {
     config.keepLostSeeds = lostSeeds;
     const SimSummary summary = RunPlays(config);
     if (json)
-        std::cout << SummaryJson(summary, lostSeeds).dump() << "\n";
+        std::cout << SummaryJson(summary).dump() << "\n";
     else
-        PrintText(summary, lostSeeds);
+        PrintText(summary);
     return summary.Problems() == 0 ? 0 : 1;
 }

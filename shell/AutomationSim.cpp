@@ -228,28 +228,24 @@ inline void MoveSearch::TakeCell::operator()(int r, int c, int i, BaseBox* b, bo
     uint16_t& noFrom = stuck[c + 2];
     uint16_t& noTo = shut[c + 2];
     uint16_t& noDrag = fixed[c + 2];
-    if (!g.Cage_Arr[r][c] && !covered) {
-        const bool loose = !b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0);
+    // A stone, or a piece in ice or rubber, stays where it is.
+    const bool loose = !g.Cage_Arr[r][c] && !covered &&
+                       (!b || (b->m_kind != 7 && b->iceLv <= 0 && b->rubberLv <= 0));
+    if (loose) {
         const bool guided = !guide || g.Guide_Arr[r][c];
-        if (loose) {
-            if (!b) {
-                noFrom |= bit;
-                noDrag |= bit;
-            } else if (guided) {
-                f = kDraggable | kFrom;
-            } else {
-                f = kDraggable;
-                noFrom |= bit;
-            }
-            if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c])
-                f |= kTo;
-            else
-                noTo |= bit;
-        } else {
+        if (!b) {
             noFrom |= bit;
-            noTo |= bit;
             noDrag |= bit;
+        } else if (guided) {
+            f = kDraggable | kFrom;
+        } else {
+            f = kDraggable;
+            noFrom |= bit;
         }
+        if (guided && g.ChessBoard_Arr[r][c] == 0 && !g.Obstacle_Arr[r][c])
+            f |= kTo;
+        else
+            noTo |= bit;
     } else {
         noFrom |= bit;
         noTo |= bit;
@@ -955,7 +951,7 @@ void SimSummary::Add(PlayResult p, const SimConfig& config) {
     problemCount += static_cast<int>(p.problems.size());
     for (const std::string& m : p.problems)
         if (firstProblems.size() < 50) firstProblems.push_back(m);
-    if (!p.won && config.keepLostSeeds) lostSeeds.push_back(p.seed);
+    if (!p.won && lostSeedsKept) lostSeeds.push_back(p.seed);
     digest = (digest ^ p.digest) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
     if (config.keepPlays) plays.push_back(std::move(p));
 }
@@ -998,6 +994,7 @@ SimSummary RunPlays(const SimConfig& config) {
     s.levelName = config.levelName;
     s.bot = config.bot;
     s.seed = config.seed;
+    s.lostSeedsKept = config.keepLostSeeds;
     if (config.keepPlays) s.plays.reserve(static_cast<size_t>(std::max(0, config.plays)));
     RunMorePlays(config, s);
     return s;
@@ -1015,7 +1012,7 @@ const char* BotName(SimBot bot) {
     return "?";
 }
 
-Json SummaryJson(const SimSummary& s, bool lostSeeds) {
+Json SummaryJson(const SimSummary& s) {
     Json j;
     const int64_t plays = s.playCount;
     const int wins = s.Wins();
@@ -1060,7 +1057,7 @@ Json SummaryJson(const SimSummary& s, bool lostSeeds) {
     j["digest"] = digest;
     j["problem_count"] = s.Problems();
     j["problems"] = s.firstProblems;
-    if (lostSeeds) j["lost_seeds"] = s.lostSeeds;
+    if (s.lostSeedsKept) j["lost_seeds"] = s.lostSeeds;
     return j;
 }
 

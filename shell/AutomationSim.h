@@ -105,7 +105,8 @@ struct SimSummary {
     int64_t events = 0, refused = 0, earlyRests = 0;
     std::array<int64_t, 6> specialsMade{};  // by SpecialType (index 0 unused)
     std::map<int, int64_t> movesUsed;       // plays by the moves they used
-    std::vector<uint64_t> lostSeeds;        // when the config keeps them
+    bool lostSeedsKept = false;             // the run's config kept the seeds of the plays not won
+    std::vector<uint64_t> lostSeeds;        // those seeds, in play order
     uint64_t digest = 0;
 
     int Wins() const { return wins; }
@@ -122,8 +123,8 @@ SimSummary RunPlays(const SimConfig& config);
 // Runs the config's plays on into `into`, folded after the plays it holds, as if one run had made them all.
 void RunMorePlays(const SimConfig& config, SimSummary& into);
 // The summary as the --json object: plays, wins, win_rate, moves_used {min, median, max}, specials_made by
-// kind, plays_per_second, moves_per_second; lost seeds when asked.
-nlohmann::ordered_json SummaryJson(const SimSummary& s, bool lostSeeds);
+// kind, plays_per_second, moves_per_second; lost_seeds when the run kept them.
+nlohmann::ordered_json SummaryJson(const SimSummary& s);
 // Name of a bot for reports.
 const char* BotName(SimBot bot);
 

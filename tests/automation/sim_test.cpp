@@ -130,7 +130,7 @@ TEST(Sim, PlaysEndWhenMovesRunOutOrTargetsAreMet) {
         EXPECT_EQ(p.movesUsed, p.movesMade) << "every accepted move costs one";
         EXPECT_EQ(p.refused, 0) << "the bot only makes moves the board accepts";
     }
-    const nlohmann::ordered_json j = SummaryJson(s, true);
+    const nlohmann::ordered_json j = SummaryJson(s);
     EXPECT_EQ(j["plays"], 8);
     EXPECT_EQ(j["wins"], s.Wins());
     EXPECT_DOUBLE_EQ(j["win_rate"].get<double>(), s.Wins() / 8.0);
@@ -154,7 +154,7 @@ TEST(Sim, TotalsFoldedBatchByBatchEqualTheTotalsOfEveryPlayKept) {
     EXPECT_EQ(all.plays.size(), 7u);
     EXPECT_TRUE(totals.plays.empty());
     auto report = [](const SimSummary& s) {
-        nlohmann::ordered_json j = SummaryJson(s, true);
+        nlohmann::ordered_json j = SummaryJson(s);
         for (const char* timing : {"plays_per_second", "moves_per_second", "seconds", "jobs"}) j.erase(timing);
         return j.dump();
     };
